@@ -1,0 +1,87 @@
+#include "support/TestSupport.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+TempDir::TempDir() {
+    const char* base = getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/harmoria-test-XXXXXX";
+    char* made = mkdtemp(tmpl.data());
+    m_path = made ? made : "";
+}
+
+TempDir::~TempDir() {
+    if (m_path.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+int RunProgram(const std::vector<std::string>& argv, std::string* capturedStdout) {
+    int pipefd[2] = {-1, -1};
+    if (capturedStdout && pipe(pipefd) != 0) return -1;
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        if (capturedStdout) {
+            dup2(pipefd[1], 1);
+            close(pipefd[0]);
+            close(pipefd[1]);
+        } else {
+            dup2(devnull, 1);
+        }
+        dup2(devnull, 2);
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    if (capturedStdout) {
+        close(pipefd[1]);
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(pipefd[0], buf, sizeof buf)) > 0) capturedStdout->append(buf, n);
+        close(pipefd[0]);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool MakeTone(const std::string& path, double frequency, double seconds, double dbfs,
+              const std::vector<std::string>& extraArgs) {
+    std::ostringstream src;
+    src << "sine=frequency=" << frequency << ":sample_rate=44100:duration=" << seconds;
+    std::ostringstream vol;
+    vol << "volume=" << dbfs << "dB,aformat=channel_layouts=stereo";
+    std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-f", "lavfi",
+                                     "-i", src.str(), "-af", vol.str()};
+    argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+    argv.push_back(path);
+    return RunProgram(argv) == 0;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool WriteFile(const std::string& path, const std::string& data) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << data;
+    return static_cast<bool>(out);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,35 @@
+#pragma once
+// Shared helpers for the test suites: private temporary folders and generated media.
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder under $TMPDIR, removed with everything in it on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// Runs a program with an argument list (no shell); returns its exit status, -1 if it
+// could not be started. Output goes to /dev/null unless captured.
+int RunProgram(const std::vector<std::string>& argv, std::string* capturedStdout = nullptr);
+
+// Makes a sine tone with ffmpeg: frequency Hz, seconds, amplitude in dBFS, at 44.1 kHz
+// stereo, encoded by the file's extension. Extra ffmpeg output arguments (tags) go
+// before the file name. Returns false when ffmpeg failed.
+bool MakeTone(const std::string& path, double frequency, double seconds, double dbfs = -6.0,
+              const std::vector<std::string>& extraArgs = {});
+
+std::string ReadFile(const std::string& path);
+bool WriteFile(const std::string& path, const std::string& data);
+
+}  // namespace testsupport
