@@ -65,3 +65,5 @@ QlogScope::QlogScope(const char* name) {
     Qlog::Instance()->Log(">>>IN: %s\r\n", m_name);
 }
 QlogScope::~QlogScope() { Qlog::Instance()->Log("<<<OUT: %s\r\n", m_name); }
+void Qlog::EndLogging() { Reset(); }
+const char* Qlog::LevelTag(int) { return "???"; }

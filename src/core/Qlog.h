@@ -35,6 +35,12 @@ public:
 
     // Detaches and deletes every viewer (tests; end of process).
     void Reset();
+    // Writes the end banner and deletes the viewer; runs by itself when the process
+    // ends. The logger stays usable (silent until a viewer is added again).
+    void EndLogging();
+
+    // Level tag of a level ("ERR", "WAR", "-L1", "-L2", "-L3", "SYS", "DBG"; "???" else).
+    static const char* LevelTag(int level);
 
     Qlog(const Qlog&) = delete;
     Qlog& operator=(const Qlog&) = delete;

@@ -1,0 +1,2 @@
+#include "core/DebugViewer.h"
+bool DebugViewer::Write(const std::string&) { return true; }
