@@ -132,6 +132,7 @@ const Entry kStrings[] = {
     {293, "Update"},
     {294, "Remove"},
     {295, "Add Collection"},
+    {296, "Name"},
     {297, "Enabled"},
     {298, "Min number of Tracks"},
     {310, "Auto Play"},
