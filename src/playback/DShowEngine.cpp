@@ -1,0 +1,253 @@
+#include "playback/DShowEngine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cctype>
+
+#include "core/Qlog.h"
+
+namespace {
+// How long Open waits for the player to load a file before giving up.
+constexpr double kOpenTimeoutSeconds = 10.0;
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Local files only: a link that happens to end in ".mp3" is not ours to fetch.
+bool IsLocal(const std::string& location) {
+    auto scheme = location.find("://");
+    if (scheme == std::string::npos) return true;
+    return Lower(location.substr(0, scheme)) == "file";
+}
+}  // namespace
+
+DShowEngine::DShowEngine(MpvPlayer::Options options) : m_options(std::move(options)) {}
+
+DShowEngine::~DShowEngine() {
+    m_target = nullptr;
+    Close();
+    m_player.reset();
+}
+
+bool DShowEngine::CanPlay(const std::string& location) {
+    if (location.size() < 4) return false;
+    std::string ext = Lower(location.substr(location.size() - 4));
+    return std::string(".mp3.mp2.mpgmpeg.avi.asf.wma.wmv").find(ext) != std::string::npos;
+}
+
+bool DShowEngine::EnsurePlayer() {
+    if (m_player && m_playerWindow == m_window) return true;
+    m_player.reset();
+    MpvPlayer::Options options = m_options;
+    if (m_window != 0) options.emplace_back("wid", std::to_string(m_window));
+    std::string error;
+    m_player = MpvPlayer::Create(options, &error);
+    if (!m_player) {
+        TRACE("@0 DShowEngine::EnsurePlayer. %s\r\n", error.c_str());
+        return false;
+    }
+    m_playerWindow = m_window;
+    m_player->SetDouble("volume", m_volume);
+    m_player->SetFlag("mute", m_mute);
+    return true;
+}
+
+bool DShowEngine::LoadCurrent(bool paused) {
+    m_player->SetFlag("pause", paused);
+    m_paused = paused;
+    m_entryId = -1;
+    if (!m_player->LoadFile(m_location)) return false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kOpenTimeoutSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        MpvPlayer::Event e;
+        if (!m_player->NextEvent(0.05, &e)) continue;
+        switch (e.kind) {
+        case MpvPlayer::Event::StartFile:
+            m_entryId = e.entryId;
+            break;
+        case MpvPlayer::Event::FileLoaded:
+            if (m_entryId < 0) break;
+            m_loaded = true;
+            return true;
+        case MpvPlayer::Event::EndOfFile:
+        case MpvPlayer::Event::EndError:
+        case MpvPlayer::Event::EndRedirect:
+        case MpvPlayer::Event::EndStopped:
+            if (m_entryId >= 0 && e.entryId == m_entryId) {
+                if (e.kind == MpvPlayer::Event::EndError)
+                    TRACE("@3 DShowEngine::Open. %s\r\n", MpvPlayer::ErrorText(e.error).c_str());
+                m_player->StopPlayback();  // a play list file expands into entries: not ours
+                m_entryId = -1;
+                return false;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    TRACE("@0 DShowEngine::Open. Timed out\r\n");
+    m_player->StopPlayback();
+    m_entryId = -1;
+    return false;
+}
+
+int DShowEngine::Open(const std::string& location) {
+    Close();
+    if (location.empty() || !IsLocal(location)) return 0;
+    if (!EnsurePlayer()) return 0;
+    m_location = location;
+    if (!LoadCurrent(true)) {
+        TRACE("@3 DShowEngine::Open. Cannot render %s\r\n", location.c_str());
+        m_location.clear();
+        return 0;
+    }
+    m_stopped = true;
+    Send(MPE_PlayStateChanged);
+    return 1;
+}
+
+void DShowEngine::Close() {
+    if (m_location.empty()) return;
+    if (m_player && m_loaded) m_player->StopPlayback();
+    m_location.clear();
+    m_entryId = -1;  // anything the player still reports about it is dropped
+    m_loaded = false;
+    m_stopped = true;
+    Send(MPE_PlayStateChanged);
+}
+
+void DShowEngine::Start() {
+    if (m_location.empty() || !m_player) return;
+    bool ok = m_loaded ? m_player->SetFlag("pause", false) : LoadCurrent(false);
+    if (!ok) {
+        TRACE("@0DShowEngine::Start Failed\r\n");
+        Send(MPE_Error);
+        return;
+    }
+    m_paused = false;
+    m_stopped = false;
+    Send(MPE_PlayStateChanged);
+}
+
+void DShowEngine::Pause() {
+    if (m_location.empty() || !m_player || !m_loaded) return;
+    if (!m_player->SetFlag("pause", true)) {
+        TRACE("@0DShowEngine::Pause Failed\r\n");
+        Send(MPE_Error);
+        return;
+    }
+    m_paused = true;
+    Send(MPE_PlayStateChanged);
+}
+
+void DShowEngine::Stop() {
+    if (m_location.empty() || !m_player) return;
+    if (m_loaded) {
+        m_player->SetFlag("pause", true);
+        m_player->Seek(0.0);
+    }
+    m_paused = true;
+    m_stopped = true;
+    Send(MPE_PlayStateChanged);
+}
+
+MediaPlayState DShowEngine::GetPlayState() {
+    if (m_location.empty()) return PS_Closed;
+    if (m_stopped || !m_loaded) return PS_Stopped;
+    if (m_paused) return GetMediaPos() <= 0.0 ? PS_Stopped : PS_Paused;
+    return PS_Playing;
+}
+
+void DShowEngine::Tick() {
+    if (!m_player) return;
+    MpvPlayer::Event e;
+    while (m_player->NextEvent(0.0, &e)) {
+        if (m_entryId < 0 || e.entryId != m_entryId) continue;
+        switch (e.kind) {
+        case MpvPlayer::Event::EndOfFile:
+            m_loaded = false;
+            m_stopped = true;
+            Send(MPE_ReachedEnd);
+            break;
+        case MpvPlayer::Event::EndError:
+            m_loaded = false;
+            m_stopped = true;
+            TRACE("@0 DShowEngine::OnGraphEvent. %s\r\n", MpvPlayer::ErrorText(e.error).c_str());
+            Send(MPE_Error);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+int DShowEngine::GetMediaInfo(MediaEngineInfo kind) {
+    if (!m_player || !m_loaded) return 0;
+    int64_t v = 0;
+    switch (kind) {
+    case MEI_Channels: return m_player->GetInt("audio-params/channel-count", &v) ? static_cast<int>(v) : 0;
+    case MEI_SampleRate: return m_player->GetInt("audio-params/samplerate", &v) ? static_cast<int>(v) : 0;
+    case MEI_OriginalBits: {
+        std::string format;
+        if (!m_player->GetString("audio-params/format", &format)) return 0;
+        if (format.rfind("u8", 0) == 0) return 8;
+        if (format.rfind("s16", 0) == 0) return 16;
+        if (format.rfind("s32", 0) == 0 || format.rfind("float", 0) == 0) return 32;
+        if (format.rfind("double", 0) == 0 || format.rfind("s64", 0) == 0) return 64;
+        return 0;
+    }
+    }
+    return 0;
+}
+
+double DShowEngine::GetMediaLength() {
+    double v = 0.0;
+    if (!m_player || !m_loaded || !m_player->GetDouble("duration", &v)) return 0.0;
+    return std::max(0.0, v);
+}
+
+double DShowEngine::GetMediaPos() {
+    double v = 0.0;
+    if (!m_player || !m_loaded || !m_player->GetDouble("time-pos", &v)) return 0.0;
+    return std::max(0.0, v);
+}
+
+void DShowEngine::SetMediaPos(double seconds) {
+    if (!m_player || !m_loaded) return;
+    m_player->Seek(std::max(0.0, seconds));
+}
+
+void DShowEngine::SetVolume(int volume) {
+    m_volume = std::clamp(volume, 0, 100);
+    if (m_player) m_player->SetDouble("volume", m_volume);
+}
+
+void DShowEngine::SetMute(bool mute) {
+    m_mute = mute;
+    if (m_player) m_player->SetFlag("mute", mute);
+}
+
+bool DShowEngine::HasVideo() {
+    int64_t id = 0;
+    return m_player && m_loaded && m_player->GetInt("current-tracks/video/id", &id);
+}
+
+void DShowEngine::SetVideoWindow(VideoWindow window) {
+    // The player embeds into a window fixed at creation; a new window takes effect with
+    // the next medium.
+    m_window = window;
+}
+
+void DShowEngine::OnSize(int x, int y, int width, int height) {
+    // The player follows the size of the window it is embedded in; the host resizes that.
+    m_rect[0] = x;
+    m_rect[1] = y;
+    m_rect[2] = width;
+    m_rect[3] = height;
+}
+
+void DShowEngine::Send(MediaPlayerEngineEvent event) {
+    if (m_target) m_target->OnEvent(event, 0, this);
+}
