@@ -5,33 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstring>
 
 #include "core/Qlog.h"
+#include "library/DataRecords.h"
 
 CollectionFolderWalker::CollectionFolderWalker(MediaTypeFn mediaType) : m_mediaType(std::move(mediaType)) {
-    if (!m_mediaType) m_mediaType = &CollectionFolderWalker::MediaTypeOfPath;
-}
-
-int CollectionFolderWalker::MediaTypeOfPath(const std::string& path) {
-    if (path.compare(0, 7, "http://") == 0) return 200;
-    if (path.size() <= 4 || path.find('.') == std::string::npos) return 0;
-    std::string tail = path.substr(path.size() - 4);
-    for (char& c : tail) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    // Two-letter extensions sit in their slot padded with a blank.
-    std::string tail3 = tail.substr(1);
-    if (tail3 == ".xm") return 8;
-    if (tail3 == ".it") return 9;
-    static const char audio[] = ".mp3.mp2.wma.cda.ogg.mp1aiff.xm .it .s3m.mod.mtm.umx.mo3.mpcflac.midmidi.ac3.mp4.aac.ape.m4a.wav";
-    static const char video[] = ".mpgmpeg.avi.wmv.ogm";
-    std::string a(audio);
-    size_t p = a.find(tail);
-    if (p != std::string::npos) return p % 4 == 0 ? static_cast<int>(p / 4 + 1) : 0;
-    std::string v(video);
-    p = v.find(tail);
-    if (p != std::string::npos && p % 4 == 0) return static_cast<int>(p / 4 + 100);
-    return 0;
+    if (!m_mediaType) m_mediaType = &GetMediaTypeFromPath;
 }
 
 void CollectionFolderWalker::Walk(const std::string& root, const std::atomic<bool>& abort, Counters& counters,
@@ -51,7 +31,8 @@ void CollectionFolderWalker::Walk(const std::string& root, const std::atomic<boo
 void CollectionFolderWalker::WalkFolder(int dirFd, const std::string& folder, const std::atomic<bool>& abort,
                                         Counters& counters, std::vector<Entry>& entries) const {
     TRACE("@3 CollectionManagerJob::RecurseDirectories. Entering '%s'\r\n", folder.c_str());
-    entries.push_back(Entry{folder, 0});
+    const size_t self = entries.size();
+    entries.push_back(Entry{folder, 0, 0});
     DIR* dir = fdopendir(dirFd);
     if (!dir) {
         close(dirFd);
@@ -87,9 +68,12 @@ void CollectionFolderWalker::WalkFolder(int dirFd, const std::string& folder, co
         ++counters.files;
         std::string path = prefix + name;
         int media = m_mediaType(path);
-        if (media == 0) continue;
+        if (media == 0) {
+            ++entries[self].otherFiles;
+            continue;
+        }
         ++counters.mediaFiles;
-        entries.push_back(Entry{std::move(path), media});
+        entries.push_back(Entry{std::move(path), media, 0});
     }
     closedir(dir);
 }

@@ -20,26 +20,23 @@ public:
     // One step of the walk, in walk order: a folder entered (the root first) or a
     // media file found. Files that are not media are only counted.
     struct Entry {
-        std::string path;    // full path
-        int mediaType = 0;   // 0 for a folder
+        std::string path;        // full path
+        int mediaType = 0;       // 0 for a folder
+        int32_t otherFiles = 0;  // folder: files directly inside that are not media
         bool IsFolder() const { return mediaType == 0; }
     };
 
-    // Media type of a path, as the library types its tracks: decided on the whole path,
-    // so "d.xm" is a module.
+    // Media type of a path. By default the library's rule (GetMediaTypeFromPath),
+    // decided on the whole path as the records do, so "d.xm" is a module.
     using MediaTypeFn = std::function<int(const std::string& path)>;
 
-    explicit CollectionFolderWalker(MediaTypeFn mediaType);
+    explicit CollectionFolderWalker(MediaTypeFn mediaType = nullptr);
 
     // Walks the tree under root, appending every folder and media file to entries and
     // counting as it goes. Stops at the next entry once abort is set. A folder that
     // cannot be opened ends that branch quietly. Logs each folder entered.
     void Walk(const std::string& root, const std::atomic<bool>& abort, Counters& counters,
               std::vector<Entry>& entries) const;
-
-    // Media type by the rule of the library's records: "http://" 200, audio 1-24 and
-    // video 100-104 by the last four characters of the path, else 0.
-    static int MediaTypeOfPath(const std::string& path);
 
 private:
     void WalkFolder(int dirFd, const std::string& folder, const std::atomic<bool>& abort, Counters& counters,
