@@ -1,2 +1,9 @@
 #include "core/DebugViewer.h"
-bool DebugViewer::Write(const std::string&) { return true; }
+
+#include <cstdio>
+
+bool DebugViewer::Write(const std::string& line) {
+    fwrite(line.data(), 1, line.size(), stderr);
+    fflush(stderr);
+    return true;
+}

@@ -1,8 +1,72 @@
 #include "core/IniAppSettings.h"
-bool IniAppSettings::Open(const std::string& path) { m_path = path; return true; }
+
+#include "core/HomeFolder.h"
+#include "core/IniFile.h"
+
+#include <climits>
+
+bool IniAppSettings::Open(const std::string& path) {
+    if (!path.empty()) m_path = path;
+    if (m_path.empty()) m_path = HomeFolder::Join(HomeFolder::Resolve(""), DefaultFileName);
+    return true;
+}
+
 bool IniAppSettings::Save() { return true; }
-bool IniAppSettings::ReadString(const std::string&, const std::string&, std::string& out, const std::string& def) { out = def; return !out.empty(); }
-bool IniAppSettings::ReadInt(const std::string&, const std::string&, int& out, int def) { out = def; return false; }
-bool IniAppSettings::WriteInt(const std::string&, const std::string&, int) { return false; }
-bool IniAppSettings::WriteString(const std::string&, const std::string&, const std::string&) { return false; }
-int IniAppSettings::ParseInt(const std::string&) { return 0; }
+
+bool IniAppSettings::ReadString(const std::string& section, const std::string& key, std::string& out,
+                                const std::string& defaultValue) {
+    out = defaultValue;
+    IniFile ini(m_path);
+    ini.Load();
+    std::string value;
+    std::string result = ini.GetValue(section, key, value) ? value : defaultValue;
+    // At most 999 characters (not bytes): never cut inside a UTF-8 sequence.
+    size_t chars = 0, i = 0;
+    for (; i < result.size(); ++i) {
+        if ((static_cast<unsigned char>(result[i]) & 0xC0) != 0x80) {
+            if (chars == MaxValueChars) break;
+            ++chars;
+        }
+    }
+    result.resize(i);
+    out = result;
+    return !out.empty();
+}
+
+int IniAppSettings::ParseInt(const std::string& text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > 1LL + INT_MAX) value = 1LL + INT_MAX;
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) value = INT_MAX;
+    if (value < INT_MIN) value = INT_MIN;
+    return int(value);
+}
+
+bool IniAppSettings::ReadInt(const std::string& section, const std::string& key, int& out, int defaultValue) {
+    out = defaultValue;
+    std::string text;
+    if (!ReadString(section, key, text, "")) return false;
+    out = ParseInt(text);
+    return true;
+}
+
+bool IniAppSettings::WriteInt(const std::string& section, const std::string& key, int value) {
+    return WriteString(section, key, std::to_string(value));
+}
+
+bool IniAppSettings::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    if (m_path.empty()) return false;
+    IniFile ini(m_path);
+    ini.Load();
+    std::string old;
+    // Unchanged values (SetValue false on an existing key) cost no rewrite.
+    if (!ini.SetValue(section, key, value)) return ini.GetValue(section, key, old);
+    return ini.Save();
+}

@@ -39,6 +39,7 @@ public:
 private:
     struct Control;
     void StartThread();
+    static void WorkerLoop(std::shared_ptr<Control> control);
     std::shared_ptr<Control> m_control;
     std::thread m_thread;
 };

@@ -48,6 +48,8 @@ public:
 
 private:
     Qlog();
+    // One line: level, filters, prefixes, formatting (or the text as it stands).
+    void Write(const char* text, va_list args, bool plain);
     struct Impl;
     std::unique_ptr<Impl> d;
 };
