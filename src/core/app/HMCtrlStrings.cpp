@@ -1,0 +1,11 @@
+#include "core/app/HMCtrlStrings.h"
+
+#include "core/app/PrgAPI.h"
+
+HMCtrlStrings::HMCtrlStrings() {
+    if (PrgAPI* api = PrgAPI::InstanceIfExists()) api->RegisterLanguageListener(this, true);
+}
+
+HMCtrlStrings::~HMCtrlStrings() {
+    if (PrgAPI* api = PrgAPI::InstanceIfExists()) api->RegisterLanguageListener(this, false);
+}

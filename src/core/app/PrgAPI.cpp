@@ -1,0 +1,357 @@
+#include "core/app/PrgAPI.h"
+
+#include "appearance/LanguageManager.h"
+#include "core/AppSettings.h"
+#include "core/HomeFolder.h"
+#include "core/MessageViewer.h"
+#include "core/PrunnedFileViewer.h"
+#include "core/Qlog.h"
+#include "core/app/AppUserInterface.h"
+#include "core/app/HMCtrlStrings.h"
+#include "core/app/ObjFactory.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+std::unique_ptr<PrgAPI> g_instance;
+std::string g_homeFolder;
+AppUserInterface* g_ui = nullptr;
+std::vector<std::string> g_commandLine;
+
+const char* const kErrorString = "ErrorString";
+
+// Primary language number of the user's locale (-1 when unknown).
+int SystemLangId() {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = getenv(var);
+        if (v && *v) return LanguageManager::LangIdFromLocale(v);
+    }
+    return -1;
+}
+
+}  // namespace
+
+// ---- The instance ----
+
+void PrgAPI::SetHomeFolder(const std::string& folder) { g_homeFolder = folder; }
+
+const std::string& PrgAPI::GetHomeFolder() {
+    if (g_homeFolder.empty()) g_homeFolder = HomeFolder::Resolve("");
+    return g_homeFolder;
+}
+
+void PrgAPI::SetUserInterface(AppUserInterface* ui) { g_ui = ui; }
+void PrgAPI::SetCommandLine(const std::vector<std::string>& args) { g_commandLine = args; }
+const std::vector<std::string>& PrgAPI::GetCommandLine() { return g_commandLine; }
+
+PrgAPI* PrgAPI::Instance() {
+    if (!g_instance) {
+        g_instance.reset(new PrgAPI());
+        g_instance->Init();
+    }
+    return g_instance.get();
+}
+
+PrgAPI* PrgAPI::InstanceIfExists() { return g_instance.get(); }
+
+void PrgAPI::DeleteInstance() {
+    // Listeners that unregister while the destructor runs must still find the object.
+    if (g_instance) delete g_instance.get();
+    g_instance.release();
+}
+
+int PrgAPI::GetBuildNumber() { return HARMORIA_BUILD_NUMBER; }
+
+std::string PrgAPI::HomePath(const char* name) const { return HomeFolder::Join(GetHomeFolder(), name); }
+
+PrgAPI::PrgAPI() {
+    m_options.fill(0);
+}
+
+void PrgAPI::Init() {
+    m_mainThread = std::this_thread::get_id();
+    SetOwnerThread(m_mainThread);
+    HomeFolder::Ensure(GetHomeFolder());
+
+    m_pAppSettings = ObjFactory::CreateAppSettings(HomePath("harmoria.ini"));
+
+    std::string language;
+    m_pAppSettings->ReadString("General", "Language", language, "");
+    LanguageManager* lm = GetLanguageManager();
+    if (!language.empty()) lm->SetLanguageFile(language);
+    else lm->SetLanguageByLangId(SystemLangId());
+
+    OptionTable::Load(*m_pAppSettings, m_options);
+
+    m_appMonitor.Open(HomePath(AppMonitor::kFileName));
+    if (m_appMonitor.WasRunning()) {
+        TRACE("@1Abnormal Ending (Crash?) Detected\r\n");
+        const std::string log = HomePath("debug.log"), crs = HomePath("debug.crs");
+        if (access(crs.c_str(), F_OK) != 0) rename(log.c_str(), crs.c_str());
+        if (m_options[OPT_GEN_Debugging] == 0) {
+            if (MessageBox("Harmoria seems to have crashed. Do you want to enable crash logging?", "",
+                           MB_YESNO | MB_ICONQUESTION) == IDYES)
+                m_options[OPT_GEN_Debugging] = 1;
+        }
+    }
+
+    if (m_options[OPT_GEN_Debugging] == 1) {
+        Qlog* log = Qlog::Instance();
+        log->AddViewer(new PrunnedFileViewer(HomePath("debug.log"), 15));
+        log->SetParam(Qlog::Depth, 5);
+        log->SetParam(Qlog::DefaultLevel, 3);
+        log->SetParam(Qlog::ShowLevel, 1);
+        log->SetParam(Qlog::ShowTimeFromStartup, 1);
+        log->SetParam(Qlog::ShowThreadID, 1);
+        log->SetParam(Qlog::ReportLastError, 1);
+    }
+
+    const int build = GetBuildNumber();
+    if (build == m_options[OPT_GEN_LastVersion]) {
+        TRACE("@2Version: %d\r\n", build);
+    } else {
+        TRACE("@2New Version detected %d->%d\r\n", m_options[OPT_GEN_LastVersion], build);
+        m_appMonitor.ResetVersionCounters();
+        m_options[OPT_GEN_LastVersion] = build;
+        m_options[OPT_GEN_LastCheck] = 0;
+        m_pAppSettings->WriteInt("General", "LastVersion", build);
+    }
+}
+
+PrgAPI::~PrgAPI() {
+    const char* name = "PrgAPI::~PrgAPI";
+    TRACE(">>>IN: %s\r\n", name);
+    SaveOptions();
+    if (m_progressShown && g_ui) g_ui->DestroyProgress();
+    m_progressShown = false;
+    TRACE("@2Closing Internet \r\n");
+
+    TRACE("@2*delete* m_pLanguageManager\r\n");
+    delete m_pLanguageManager;
+    m_pLanguageManager = nullptr;
+    TRACE("@2*delete* ObjFactory\r\n");
+    TRACE("@2*delete* ..fonts...\r\n");
+    if (g_ui) g_ui->ReleaseFonts();
+    TRACE("@2*delete* ..icons...\r\n");
+    if (g_ui) g_ui->ReleaseIcons();
+    TRACE("@2*delete* m_pAppSettings\r\n");
+    if (m_pAppSettings) m_pAppSettings->Save();
+    delete m_pAppSettings;
+    m_pAppSettings = nullptr;
+
+    TRACE("<<<OUT: %s\r\n", name);
+    m_appMonitor.Close();
+    m_appMonitor.Release();
+}
+
+// ---- Services ----
+
+AppSettings* PrgAPI::GetAppSettings() {
+    if (!m_pAppSettings) m_pAppSettings = ObjFactory::CreateAppSettings(HomePath("harmoria.ini"));
+    return m_pAppSettings;
+}
+
+LanguageManager* PrgAPI::GetLanguageManager() {
+    if (!m_pLanguageManager) {
+        TRACE("@2{Creating Language Manager...}\n");
+        m_pLanguageManager = new LanguageManager(
+            {HomePath("Langs"), HomeFolder::Join(HomeFolder::InstalledDataFolder(), "Langs")});
+    }
+    return m_pLanguageManager;
+}
+
+// ---- Option table ----
+
+int PrgAPI::GetOption(int index) const {
+    if (index < 0 || index >= OptionTable::Count) {
+        TRACE("@0 PrgAPI::GetOption. Index out of range: %d\r\n", index);
+        return 0;
+    }
+    return m_options[static_cast<size_t>(index)];
+}
+
+void PrgAPI::SetOption(int index, int value) {
+    if (index < 0 || index >= OptionTable::Count) {
+        TRACE("@0 PrgAPI::SetOption. Index out of range: %d\r\n", index);
+        return;
+    }
+    m_options[static_cast<size_t>(index)] = value;
+}
+
+void PrgAPI::SaveOptions() {
+    // Only services that exist give their state: asking an accessor here would create a
+    // service at shut-down (and after a failed start write empty values over stored ones).
+    if (!m_pAppSettings) return;
+    if (m_pLanguageManager) {
+        const std::string path = m_pLanguageManager->GetCurrentLanguagePath();
+        m_pAppSettings->WriteString("General", "Language", path.empty() ? "@RES@" : path);
+    }
+    OptionTable::Save(*m_pAppSettings, m_options);
+    m_pAppSettings->Save();
+    m_appMonitor.Close();
+}
+
+// ---- Texts ----
+
+std::string PrgAPI::GetString(int id) const {
+    const std::string* s = const_cast<PrgAPI*>(this)->GetLanguageManager()->GetString(id);
+    return s ? *s : std::string();
+}
+
+std::string PrgAPI::StringOr(int id, const char* fallback) const {
+    return id > 0 ? GetString(id) : std::string(fallback);
+}
+
+std::string PrgAPI::GetStringForInfoItemType(int type) const {
+    static const int ids[] = {144, 236, 221, 232, 228, 233, 522, 452, 453};
+    return GetString(type >= 1 && type <= 8 ? ids[type] : 144);
+}
+
+std::string PrgAPI::GetStringForCollectionType(int type) const {
+    static const int ids[] = {144, 378, 380, 379, 416, 402, 381};
+    return GetString(type >= 1 && type <= 6 ? ids[type] : 144);
+}
+
+std::string PrgAPI::GetStringForPlayListMode(int mode) const {
+    static const int ids[] = {289, 172, 173, 186};
+    return GetString(mode >= 0 && mode <= 3 ? ids[mode] : 289);
+}
+
+std::string PrgAPI::GetStringForRelationType(int relation) const {
+    static const int ids[] = {162, 286, 103, 112, 274, 377, 447};
+    return GetString(relation >= 0 && relation <= 6 ? ids[relation] : 144);
+}
+
+std::string PrgAPI::GetStringForTrackType(int mediaKind) const {
+    return GetString(mediaKind < 100 ? 163 : mediaKind < 200 ? 164 : 416);
+}
+
+std::string PrgAPI::GetStringForStars(int stars) const {
+    static const int ids[] = {499, 197, 198, 199, 200, 201};
+    return StringOr(stars >= 0 && stars <= 5 ? ids[stars] : 0, kErrorString);
+}
+
+std::string PrgAPI::GetStringForCapitalizationStyle(int style) const {
+    static const int ids[] = {474, 475, 477, 476};
+    return StringOr(style >= 0 && style <= 3 ? ids[style] : 0, kErrorString);
+}
+
+std::string PrgAPI::GetStringForTrackFilter(int filter) const {
+    static const int ids[] = {0, 162, 163, 164, 447};
+    return StringOr(filter >= 1 && filter <= 4 ? ids[filter] : 0, kErrorString);
+}
+
+std::string PrgAPI::GetStringForSortOption(int sortKey) const {
+    static const int ids[] = {0, 296, 105, 103, 286, 115, 106, 107, 109, 110, 274, 112, 377, 114, 117};
+    return StringOr(sortKey >= 1 && sortKey <= 14 ? ids[sortKey] : 0, kErrorString);
+}
+
+std::string PrgAPI::GetStringForSectionType(int type) const {
+    static const int ids[] = {0, 0, 286, 103, 112, 274, 377, 103, 275};
+    return StringOr(type >= 2 && type <= 8 ? ids[type] : 0, kErrorString);
+}
+
+// ---- Languages ----
+
+void PrgAPI::RegisterLanguageListener(HMCtrlStrings* listener, bool add) {
+    if (!listener) return;
+    auto it = std::find(m_languageListeners.begin(), m_languageListeners.end(), listener);
+    if (add) {
+        if (it == m_languageListeners.end()) m_languageListeners.push_back(listener);
+    } else if (it != m_languageListeners.end()) {
+        m_languageListeners.erase(it);
+    }
+}
+
+bool PrgAPI::SetLanguage(const std::string& name) {
+    const bool ok = GetLanguageManager()->SetLanguageByName(name);
+    // A copy: a listener may unregister (or register others) while reloading.
+    const std::vector<HMCtrlStrings*> listeners = m_languageListeners;
+    for (HMCtrlStrings* l : listeners) {
+        if (std::find(m_languageListeners.begin(), m_languageListeners.end(), l) != m_languageListeners.end())
+            l->ReloadStrings();
+    }
+    return ok;
+}
+
+// ---- Users ----
+
+int PrgAPI::MessageBox(const std::string& text, const std::string& caption, int type) {
+    const int kind = type & kTypeMask;
+    if (g_ui) {
+        const bool own = kind == MB_OK || kind == MB_YESNO;
+        return g_ui->MessageBox(text, caption.empty() && !own ? std::string("Harmoria") : caption, type);
+    }
+    // No windows: log the question and take the cautious answer.
+    TRACE("@1 PrgAPI::MessageBox (no window). %s: %s\r\n", caption.c_str(), text.c_str());
+    switch (kind) {
+        case MB_YESNO: return IDNO;
+        case MB_OKCANCEL:
+        case MB_YESNOCANCEL: return IDCANCEL;
+        default: return IDOK;
+    }
+}
+
+int PrgAPI::MessageBoxById(int textId, int captionId, int type) {
+    return MessageBox(GetString(textId), captionId < 1 ? std::string() : GetString(captionId), type);
+}
+
+int PrgAPI::NotifyUser(const std::string& text, const std::string& title, int type) {
+    TRACE("@3 PrgAPI::NotifyUser. %s: %s\r\n", title.c_str(), text.c_str());
+    if (m_pNotificationTarget) return m_pNotificationTarget->ShowMessage(text, title, type);
+    return 0;
+}
+
+int PrgAPI::NotifyUserById(int textId, int titleId, int type) {
+    return NotifyUser(GetString(textId), titleId < 1 ? std::string() : GetString(titleId), type);
+}
+
+void PrgAPI::ShowProgress(const std::string& title, const std::string& text, float fraction,
+                          std::function<void()> onCancel) {
+    if (!g_ui) return;
+    if (title.empty() && text.empty()) {
+        if (m_progressShown) g_ui->ShowProgress("", "", 0.0f, {});
+        return;
+    }
+    m_progressShown = true;
+    g_ui->ShowProgress(title, text, std::clamp(fraction, 0.0f, 1.0f), std::move(onCancel));
+}
+
+// ---- Helpers ----
+
+int PrgAPI::Stars2Rating(double stars) {
+    stars = std::clamp(stars, 0.0, 5.0);
+    const int hundredths = static_cast<int>(std::lround(stars * 100.0));
+    return hundredths * 50 / 100;
+}
+
+double PrgAPI::Rating2Stars(int rating) {
+    if (rating <= 0) return 0.0;
+    return std::min(rating / 50.0, 5.0);
+}
+
+bool PrgAPI::IsNew(std::time_t added, bool force, std::time_t now) const {
+    const int days = m_options[OPT_GEN_NewTracksDays];
+    if (days == 0 && !force) return false;
+    return std::difftime(now, added) / 86400.0 < days;
+}
+
+std::string PrgAPI::FormatDateRelative(std::time_t date, std::time_t now) {
+    const double age = std::difftime(now, date);
+    tm t {};
+    localtime_r(&date, &t);
+    const char* format = age > 7 * 86400.0 ? "%-d %b %Y" : age >= 86400.0 ? "%A %H:%M:%S" : "%H:%M:%S";
+    char buf[128];
+    const size_t n = strftime(buf, sizeof buf, format, &t);
+    return std::string(buf, n);
+}
+
+std::string PrgAPI::FormatSeconds(int seconds) {
+    char buf[48];
+    snprintf(buf, sizeof buf, "%d:%02d s", seconds / 60, seconds % 60);
+    return buf;
+}
