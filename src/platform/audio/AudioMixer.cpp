@@ -1,0 +1,167 @@
+#include "platform/audio/AudioMixer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <pthread.h>
+
+#include "core/Qlog.h"
+#include "platform/audio/AudioSink.h"
+#include "platform/audio/AudioStreamImpl.h"
+
+namespace {
+std::mutex g_currentMutex;
+std::shared_ptr<AudioMixer> g_current;
+}
+
+std::shared_ptr<AudioMixer> AudioMixer::Current() {
+    std::lock_guard<std::mutex> lock(g_currentMutex);
+    return g_current;
+}
+
+void AudioMixer::SetCurrent(std::shared_ptr<AudioMixer> mixer) {
+    std::lock_guard<std::mutex> lock(g_currentMutex);
+    g_current = std::move(mixer);
+}
+
+AudioMixer::AudioMixer(const AudioOutputConfig& config) : m_config(config) {
+    m_stepped = config.stepped && config.kind != AudioOutputKind::Sdl;
+}
+
+AudioMixer::~AudioMixer() { Stop(); }
+
+bool AudioMixer::Start() {
+    m_sink = AudioSink::Create(m_config);
+    if (!m_sink->Open(m_config, [this] { Wake(); })) {
+        m_sink.reset();
+        return false;
+    }
+    m_quit = false;
+    m_thread = std::thread(&AudioMixer::Run, this);
+    return true;
+}
+
+void AudioMixer::Stop() {
+    if (m_thread.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+            m_wakeFlag = true;
+        }
+        m_cv.notify_all();
+        m_stepCv.notify_all();
+        m_thread.join();
+    }
+    if (m_sink) m_sink->Close();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& s : m_streams) {
+        std::lock_guard<std::mutex> slock(s->mutex);
+        s->state = AudioChannelState::Stopped;
+    }
+    m_streams.clear();
+}
+
+void AudioMixer::Add(const std::shared_ptr<AudioStream::Impl>& stream) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_streams.push_back(stream);
+}
+
+void AudioMixer::Remove(const AudioStream::Impl* stream) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_streams.erase(std::remove_if(m_streams.begin(), m_streams.end(),
+                                   [stream](const auto& s) { return s.get() == stream; }),
+                    m_streams.end());
+}
+
+void AudioMixer::Wake() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_wakeFlag = true;
+    }
+    m_cv.notify_one();
+}
+
+int64_t AudioMixer::Heard() const { return m_sink ? m_sink->Heard() : 0; }
+
+double AudioMixer::Advance(double seconds) {
+    if (!m_stepped || seconds <= 0) return 0;
+    int64_t frames = std::llround(seconds * m_config.sampleRate);
+    if (frames <= 0) return 0;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    int64_t before = m_written;
+    m_grant += frames;
+    int64_t ticket = before + m_grant;
+    m_wakeFlag = true;
+    m_cv.notify_one();
+    // Done when every granted frame is written and the ends it caused were delivered.
+    m_stepCv.wait(lock, [&] { return m_quit || (m_grant == 0 && m_stepsDone >= ticket); });
+    return static_cast<double>(m_written - before) / m_config.sampleRate;
+}
+
+void AudioMixer::Run() {
+    pthread_setname_np(pthread_self(), "harmoria-audio");
+    const size_t block = m_sink->BlockFrames();
+    while (!m_quit) {
+        int64_t grant;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_work = m_streams;
+            grant = m_grant;
+        }
+        bool anyPlaying = false;
+        for (auto& s : m_work) {
+            std::lock_guard<std::mutex> lock(s->mutex);
+            if (s->state == AudioChannelState::Playing) anyPlaying = true;
+        }
+        int64_t can = m_stepped ? grant : m_sink->Writable(anyPlaying);
+        size_t rendered = 0;
+        if (can > 0) {
+            rendered = static_cast<size_t>(std::min<int64_t>(can, static_cast<int64_t>(block)));
+            RenderBlock(rendered);
+        }
+        FireEnds();
+        m_work.clear();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_stepped && rendered > 0) {
+            m_grant -= static_cast<int64_t>(rendered);
+            if (m_grant == 0) {
+                m_stepsDone = m_written;
+                m_stepCv.notify_all();
+            }
+        }
+        if (rendered == 0) {
+            m_cv.wait_for(lock, std::chrono::milliseconds(5), [this] { return m_wakeFlag || m_quit.load(); });
+            m_wakeFlag = false;
+        }
+    }
+    m_work.clear();
+}
+
+void AudioMixer::RenderBlock(size_t frames) {
+    const size_t samples = frames * static_cast<size_t>(m_config.channels);
+    m_mix.assign(samples, 0.0f);
+    const int64_t out = m_written;
+    for (auto& s : m_work) {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        if (s->state == AudioChannelState::Playing) s->MixInto(m_mix.data(), frames, out);
+    }
+    m_sink->Write(m_mix.data(), frames);
+    m_written += static_cast<int64_t>(frames);
+}
+
+void AudioMixer::FireEnds() {
+    const int64_t heard = m_sink->Heard();
+    std::vector<std::shared_ptr<AudioStream::Impl>> ended;
+    for (auto& s : m_work) {
+        std::lock_guard<std::mutex> lock(s->mutex);
+        if (s->state == AudioChannelState::Playing && s->drained && s->endAt >= 0 && heard >= s->endAt) {
+            s->state = AudioChannelState::Stopped;
+            s->playedOut = true;
+            ended.push_back(s);
+        }
+    }
+    for (auto& s : ended) {
+        std::lock_guard<std::recursive_mutex> lock(s->callbackMutex);
+        if (!s->freed && s->onEnd) s->onEnd(s->generation);
+    }
+}

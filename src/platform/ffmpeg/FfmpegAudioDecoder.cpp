@@ -1,0 +1,357 @@
+#include "platform/ffmpeg/FfmpegAudioDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <sys/stat.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
+}
+
+#include "core/Qlog.h"
+
+namespace {
+
+void LogCallback(void* avcl, int level, const char* fmt, va_list vl) {
+    if (level > AV_LOG_WARNING) return;
+    thread_local int printPrefix = 1;
+    char line[1024];
+    av_log_format_line2(avcl, level, fmt, vl, line, sizeof line, &printPrefix);
+    // FFmpeg's text is outside text: never a format.
+    Qlog::Instance()->LogText(std::string("@4 FFmpeg: ") + line);
+}
+
+template <typename T>
+inline float ToFloat(T v);
+template <>
+inline float ToFloat<float>(float v) { return v; }
+template <>
+inline float ToFloat<double>(double v) { return static_cast<float>(v); }
+template <>
+inline float ToFloat<int16_t>(int16_t v) { return v * (1.0f / 32768.0f); }
+template <>
+inline float ToFloat<int32_t>(int32_t v) { return static_cast<float>(v) * (1.0f / 2147483648.0f); }
+template <>
+inline float ToFloat<uint8_t>(uint8_t v) { return (static_cast<int>(v) - 128) * (1.0f / 128.0f); }
+
+// Interleaved stereo float out of a mono or stereo frame, planar or packed.
+template <typename T>
+void ConvertToStereo(const AVFrame* f, int channels, bool planar, float* out) {
+    const int n = f->nb_samples;
+    if (channels == 1) {
+        const T* s = reinterpret_cast<const T*>(f->extended_data[0]);
+        for (int i = 0; i < n; ++i) {
+            float v = ToFloat<T>(s[i]);
+            out[2 * i] = v;
+            out[2 * i + 1] = v;
+        }
+    } else if (planar) {
+        const T* l = reinterpret_cast<const T*>(f->extended_data[0]);
+        const T* r = reinterpret_cast<const T*>(f->extended_data[1]);
+        for (int i = 0; i < n; ++i) {
+            out[2 * i] = ToFloat<T>(l[i]);
+            out[2 * i + 1] = ToFloat<T>(r[i]);
+        }
+    } else {
+        const T* s = reinterpret_cast<const T*>(f->extended_data[0]);
+        for (int i = 0; i < 2 * n; ++i) out[i] = ToFloat<T>(s[i]);
+    }
+}
+
+bool DirectFormat(int format) {
+    switch (format) {
+        case AV_SAMPLE_FMT_FLT: case AV_SAMPLE_FMT_FLTP:
+        case AV_SAMPLE_FMT_S16: case AV_SAMPLE_FMT_S16P:
+        case AV_SAMPLE_FMT_S32: case AV_SAMPLE_FMT_S32P:
+        case AV_SAMPLE_FMT_DBL: case AV_SAMPLE_FMT_DBLP:
+        case AV_SAMPLE_FMT_U8: case AV_SAMPLE_FMT_U8P:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void FfmpegAudioDecoder::InstallLogHandler() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_callback(LogCallback); });
+}
+
+bool FfmpegAudioDecoder::HasDecoder(const char* name) {
+    return name && avcodec_find_decoder_by_name(name) != nullptr;
+}
+
+FfmpegAudioDecoder::FfmpegAudioDecoder() = default;
+
+FfmpegAudioDecoder::~FfmpegAudioDecoder() { Close(); }
+
+void FfmpegAudioDecoder::Close() {
+    if (m_swr) swr_free(&m_swr);
+    if (m_frame) av_frame_free(&m_frame);
+    if (m_pkt) av_packet_free(&m_pkt);
+    if (m_dec) avcodec_free_context(&m_dec);
+    if (m_fmt) avformat_close_input(&m_fmt);
+}
+
+FfmpegAudioDecoder::Result FfmpegAudioDecoder::Open(const std::string& path, bool moduleOnly, bool prescan,
+                                                    int outRate, int outChannels) {
+    InstallLogHandler();
+    Close();
+    m_outRate = outRate > 0 ? outRate : 44100;
+    m_outChannels = outChannels > 0 ? outChannels : 2;
+
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FileOpen;
+
+    const AVInputFormat* forced = nullptr;
+    if (moduleOnly) {
+        forced = av_find_input_format("libopenmpt");
+        if (!forced) return FileForm;
+    }
+    // Local files only: the "file:" prefix keeps a name with a colon from being read as
+    // a protocol, and the whitelist stops any demuxer from opening something else.
+    AVDictionary* opts = nullptr;
+    av_dict_set(&opts, "protocol_whitelist", "file", 0);
+    std::string url = "file:" + path;
+    int r = avformat_open_input(&m_fmt, url.c_str(), forced, &opts);
+    av_dict_free(&opts);
+    if (r < 0) {
+        m_fmt = nullptr;
+        return (r == AVERROR(ENOENT) || r == AVERROR(EACCES)) ? FileOpen : FileForm;
+    }
+    if (avformat_find_stream_info(m_fmt, nullptr) < 0) return FileForm;
+
+    const AVCodec* codec = nullptr;
+    m_stream = av_find_best_stream(m_fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (m_stream < 0 || !codec) return NoCodec;
+    for (unsigned i = 0; i < m_fmt->nb_streams; ++i)
+        if (static_cast<int>(i) != m_stream) m_fmt->streams[i]->discard = AVDISCARD_ALL;
+    AVStream* stream = m_fmt->streams[m_stream];
+
+    m_dec = avcodec_alloc_context3(codec);
+    m_pkt = av_packet_alloc();
+    m_frame = av_frame_alloc();
+    if (!m_dec || !m_pkt || !m_frame) return Memory;
+    if (avcodec_parameters_to_context(m_dec, stream->codecpar) < 0) return NoCodec;
+    m_dec->thread_count = 1;  // audio decoders gain nothing from threads but overhead
+    m_dec->pkt_timebase = stream->time_base;
+    if (avcodec_open2(m_dec, codec, nullptr) < 0) return NoCodec;
+
+    m_info.sampleRate = stream->codecpar->sample_rate;
+    m_info.channels = stream->codecpar->ch_layout.nb_channels;
+    m_info.bits = stream->codecpar->bits_per_raw_sample ? stream->codecpar->bits_per_raw_sample
+                                                        : stream->codecpar->bits_per_coded_sample;
+    m_info.codec = codec->name;
+    m_info.format = m_fmt->iformat->name;
+    m_startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    if (m_info.sampleRate <= 0 || m_info.channels <= 0) return NoCodec;
+
+    // The length must be exact; a bit-rate guess (VBR MP3 without a header) isn't.
+    // Modules are rendered by their demuxer, so scanning one would play it through:
+    // their length comes from the module itself.
+    bool isModule = m_info.format == "libopenmpt";
+    bool estimated = m_fmt->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE ||
+                     (stream->duration == AV_NOPTS_VALUE && m_fmt->duration == AV_NOPTS_VALUE);
+    if (!isModule && (prescan || estimated)) {
+        m_length = ScanLength();
+        if (m_length < 0) return FileForm;
+    } else if (stream->duration != AV_NOPTS_VALUE) {
+        m_length = stream->duration * av_q2d(stream->time_base);
+    } else if (m_fmt->duration != AV_NOPTS_VALUE) {
+        m_length = m_fmt->duration / static_cast<double>(AV_TIME_BASE);
+    }
+    if (m_length < 0) m_length = 0;
+    m_lengthFrames = static_cast<int64_t>(m_length * m_outRate + 0.5);
+    return Ok;
+}
+
+double FfmpegAudioDecoder::ScanLength() {
+    AVStream* stream = m_fmt->streams[m_stream];
+    int64_t end = AV_NOPTS_VALUE;
+    int64_t sum = 0;
+    while (av_read_frame(m_fmt, m_pkt) >= 0) {
+        if (m_pkt->stream_index == m_stream) {
+            sum += m_pkt->duration;
+            if (m_pkt->pts != AV_NOPTS_VALUE) end = std::max(end, m_pkt->pts + m_pkt->duration);
+        }
+        av_packet_unref(m_pkt);
+    }
+    double tb = av_q2d(stream->time_base);
+    double length = end != AV_NOPTS_VALUE ? (end - m_startPts) * tb : sum * tb;
+    // Back to the start; the scan has indexed the packets, so later seeks are exact too.
+    if (av_seek_frame(m_fmt, m_stream, m_startPts, AVSEEK_FLAG_BACKWARD) < 0 &&
+        avformat_seek_file(m_fmt, m_stream, INT64_MIN, m_startPts, m_startPts, AVSEEK_FLAG_BYTE) < 0)
+        return -1;
+    return length;
+}
+
+bool FfmpegAudioDecoder::Seek(double seconds) {
+    if (!m_fmt) return false;
+    if (seconds < 0) seconds = 0;
+    AVStream* stream = m_fmt->streams[m_stream];
+    int64_t target = static_cast<int64_t>(seconds * m_outRate + 0.5);
+    int64_t ts = m_startPts + av_rescale_q(target, AVRational{1, m_outRate}, stream->time_base);
+    int r = avformat_seek_file(m_fmt, m_stream, INT64_MIN, ts, ts, 0);
+    if (r < 0) r = av_seek_frame(m_fmt, m_stream, ts, AVSEEK_FLAG_BACKWARD);
+    if (r < 0) return false;
+    avcodec_flush_buffers(m_dec);
+    if (m_swr) swr_free(&m_swr);
+    m_swrInRate = 0;
+    m_swrInFormat = -1;
+    m_swrInChannels = 0;
+    m_pending.clear();
+    m_pendingPos = 0;
+    m_flushing = m_ended = m_swrDrained = false;
+    m_skip = 0;
+    m_seekTarget = target;
+    return true;
+}
+
+size_t FfmpegAudioDecoder::Read(float* out, size_t frames) {
+    if (!m_fmt) return 0;
+    const size_t ch = static_cast<size_t>(m_outChannels);
+    size_t done = 0;
+    while (done < frames) {
+        size_t available = m_pending.size() / ch - m_pendingPos;
+        if (available == 0) {
+            if (!DecodeMore()) break;
+            continue;
+        }
+        size_t n = std::min(available, frames - done);
+        std::memcpy(out + done * ch, m_pending.data() + m_pendingPos * ch, n * ch * sizeof(float));
+        m_pendingPos += n;
+        done += n;
+    }
+    return done;
+}
+
+bool FfmpegAudioDecoder::DecodeMore() {
+    m_pending.clear();
+    m_pendingPos = 0;
+    while (!m_ended) {
+        int r = avcodec_receive_frame(m_dec, m_frame);
+        if (r == 0) {
+            Convert(m_frame);
+            av_frame_unref(m_frame);
+            if (m_pendingPos < m_pending.size() / m_outChannels) return true;
+            m_pending.clear();
+            m_pendingPos = 0;
+            continue;
+        }
+        if (r == AVERROR_EOF) {
+            if (m_swr && !m_swrDrained) {
+                m_swrDrained = true;
+                int outMax = swr_get_out_samples(m_swr, 0);
+                if (outMax > 0) {
+                    m_pending.resize(static_cast<size_t>(outMax) * m_outChannels);
+                    uint8_t* outp = reinterpret_cast<uint8_t*>(m_pending.data());
+                    int got = swr_convert(m_swr, &outp, outMax, nullptr, 0);
+                    m_pending.resize(static_cast<size_t>(std::max(got, 0)) * m_outChannels);
+                    if (got > 0) return true;
+                }
+            }
+            m_ended = true;
+            return false;
+        }
+        if (r != AVERROR(EAGAIN)) {
+            m_ended = true;
+            return false;
+        }
+        if (m_flushing) {
+            m_ended = true;
+            return false;
+        }
+        r = av_read_frame(m_fmt, m_pkt);
+        if (r < 0) {
+            avcodec_send_packet(m_dec, nullptr);
+            m_flushing = true;
+            continue;
+        }
+        if (m_pkt->stream_index == m_stream) {
+            // A damaged packet is dropped; decoding goes on with the next one.
+            avcodec_send_packet(m_dec, m_pkt);
+        }
+        av_packet_unref(m_pkt);
+    }
+    return false;
+}
+
+void FfmpegAudioDecoder::Convert(const AVFrame* f) {
+    const int n = f->nb_samples;
+    const int channels = f->ch_layout.nb_channels;
+    if (n <= 0 || channels <= 0) return;
+
+    if (m_seekTarget >= 0) {
+        int64_t pts = f->best_effort_timestamp;
+        if (pts != AV_NOPTS_VALUE) {
+            int64_t start = av_rescale_q(pts - m_startPts, m_fmt->streams[m_stream]->time_base,
+                                         AVRational{1, m_outRate});
+            m_skip = std::max<int64_t>(0, m_seekTarget - start);
+        }
+        m_seekTarget = -1;
+    }
+
+    const int format = f->format;
+    const bool direct = f->sample_rate == m_outRate && m_outChannels == 2 && (channels == 1 || channels == 2) &&
+                        DirectFormat(format) && !m_swr;
+    size_t produced = 0;
+    if (direct) {
+        m_pending.resize(static_cast<size_t>(n) * 2);
+        float* out = m_pending.data();
+        bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(format));
+        switch (av_get_packed_sample_fmt(static_cast<AVSampleFormat>(format))) {
+            case AV_SAMPLE_FMT_FLT: ConvertToStereo<float>(f, channels, planar, out); break;
+            case AV_SAMPLE_FMT_S16: ConvertToStereo<int16_t>(f, channels, planar, out); break;
+            case AV_SAMPLE_FMT_S32: ConvertToStereo<int32_t>(f, channels, planar, out); break;
+            case AV_SAMPLE_FMT_DBL: ConvertToStereo<double>(f, channels, planar, out); break;
+            case AV_SAMPLE_FMT_U8: ConvertToStereo<uint8_t>(f, channels, planar, out); break;
+            default: break;
+        }
+        produced = static_cast<size_t>(n);
+    } else {
+        if (!m_swr || m_swrInRate != f->sample_rate || m_swrInFormat != format || m_swrInChannels != channels) {
+            if (m_swr) swr_free(&m_swr);
+            AVChannelLayout inLayout{};
+            if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+                av_channel_layout_default(&inLayout, channels);
+            else
+                av_channel_layout_copy(&inLayout, &f->ch_layout);
+            AVChannelLayout outLayout{};
+            av_channel_layout_default(&outLayout, m_outChannels);
+            int r = swr_alloc_set_opts2(&m_swr, &outLayout, AV_SAMPLE_FMT_FLT, m_outRate, &inLayout,
+                                        static_cast<AVSampleFormat>(format), f->sample_rate, 0, nullptr);
+            // A mono source plays at full level on both sides, as a mono file sounds
+            // everywhere else.
+            if (r >= 0 && channels == 1 && m_outChannels == 2) {
+                const double matrix[2] = {1.0, 1.0};
+                swr_set_matrix(m_swr, matrix, 1);
+            }
+            av_channel_layout_uninit(&inLayout);
+            av_channel_layout_uninit(&outLayout);
+            if (r < 0 || swr_init(m_swr) < 0) {
+                if (m_swr) swr_free(&m_swr);
+                return;
+            }
+            m_swrInRate = f->sample_rate;
+            m_swrInFormat = format;
+            m_swrInChannels = channels;
+        }
+        int outMax = swr_get_out_samples(m_swr, n);
+        if (outMax <= 0) return;
+        m_pending.resize(static_cast<size_t>(outMax) * m_outChannels);
+        uint8_t* outp = reinterpret_cast<uint8_t*>(m_pending.data());
+        int got = swr_convert(m_swr, &outp, outMax, const_cast<const uint8_t**>(f->extended_data), n);
+        produced = got > 0 ? static_cast<size_t>(got) : 0;
+        m_pending.resize(produced * m_outChannels);
+    }
+    m_pendingPos = 0;
+    if (m_skip > 0) {
+        size_t drop = static_cast<size_t>(std::min<int64_t>(m_skip, static_cast<int64_t>(produced)));
+        m_pendingPos = drop;
+        m_skip -= static_cast<int64_t>(drop);
+    }
+}
