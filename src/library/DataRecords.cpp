@@ -1,0 +1,49 @@
+#include "library/DataRecords.h"
+
+#include <cstring>
+
+namespace {
+// Four-character slots: two-letter extensions are padded with a blank.
+const char kAudioTypes[] = ".mp3.mp2.wma.cda.ogg.mp1aiff.xm .it .s3m.mod.mtm.umx.mo3.mpcflac.midmidi.ac3.mp4.aac.ape.m4a.wav";
+const char kVideoTypes[] = ".mpgmpeg.avi.wmv.ogm";
+
+int FindSlot(const char* table, const char* key) {
+    size_t n = strlen(table);
+    for (size_t p = 0; p + 4 <= n; p += 4)
+        if (memcmp(table + p, key, 4) == 0) return static_cast<int>(p / 4);
+    return -1;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+}  // namespace
+
+int GetMediaTypeFromPath(const std::string& path) {
+    if (path.compare(0, 7, "http://") == 0) return 200;
+    if (path.size() <= 4 || path.find('.') == std::string::npos) return 0;
+    char key[5] = {0, 0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) key[i] = Lower(path[path.size() - 4 + i]);
+    int slot = FindSlot(kAudioTypes, key);
+    if (slot >= 0) return slot + 1;
+    slot = FindSlot(kVideoTypes, key);
+    if (slot >= 0) return slot + 100;
+    // ".xm" and ".it": the last three characters, padded like their slots.
+    char key3[5] = {Lower(path[path.size() - 3]), Lower(path[path.size() - 2]), Lower(path[path.size() - 1]), ' ', 0};
+    slot = FindSlot(kAudioTypes, key3);
+    if (slot >= 0) return slot + 1;
+    return 0;
+}
+
+int RatingFromStars(double stars) {
+    if (stars < 0) stars = 0;
+    int hundredths = static_cast<int>(stars * 100 + 0.5);
+    int r = hundredths * 50 / 100;
+    return r > 255 ? 255 : r;
+}
+
+double StarsFromRating(int rating) {
+    if (rating <= 0) return 0.0;
+    double s = rating / 50.0;
+    return s > 5.0 ? 5.0 : s;
+}
+
+int GetMonthIndex(const DbDateTime& date) { return date.month + date.year * 12 - 1; }

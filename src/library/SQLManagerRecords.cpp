@@ -1,0 +1,610 @@
+// Look-ups by key and by name, adds, updates, merges and deletes of library rows.
+#include "core/Qlog.h"
+#include "library/ADODatabase.h"
+#include "library/ADORecordset.h"
+#include "library/SQLManager.h"
+
+namespace {
+const int kNameSize = 100;  // declared size of every Name column looked up here
+const char* const kUnknown = "[Unknown]";
+}  // namespace
+
+// ---------------------------------------------------------------- by key
+
+bool SQLManager::GetTrackRecord(int ID, TrackRecord& rec) {
+    auto lock = Lock();
+    if (!m_pDB) return false;
+    ADORecordset rs(m_pDB.get());
+    if (!rs.Open(std::string(TrackSelect) + " WHERE ID=?", {ID}) || rs.IsEOF()) return false;
+    short col = 0;
+    FillTrackRecord(rs, col, rec);
+    return true;
+}
+
+bool SQLManager::GetAlbumRecord(int ID, AlbumRecord& rec) {
+    auto lock = Lock();
+    if (!m_pDB) return false;
+    ADORecordset rs(m_pDB.get());
+    if (!rs.Open(std::string(AlbumSelect) + " WHERE ID=?", {ID}) || rs.IsEOF()) return false;
+    short col = 0;
+    FillAlbumRecord(rs, col, rec);
+    return true;
+}
+
+bool SQLManager::GetArtistRecord(int ID, ArtistRecord& rec) {
+    auto lock = Lock();
+    if (!m_pDB) return false;
+    ADORecordset rs(m_pDB.get());
+    if (!rs.Open(std::string(ArtistSelect) + " WHERE ID=?", {ID}) || rs.IsEOF()) return false;
+    short col = 0;
+    FillArtistRecord(rs, col, rec);
+    return true;
+}
+
+bool SQLManager::GetCollectionRecord(int ID, CollectionRecord& rec) {
+    auto lock = Lock();
+    if (!m_pDB) return false;
+    ADORecordset rs(m_pDB.get());
+    if (!rs.Open(std::string(CollectionSelect) + " WHERE ID=?", {ID}) || rs.IsEOF()) return false;
+    short col = 0;
+    FillCollectionRecord(rs, col, rec);
+    rec.trackCount = -1;
+    return true;
+}
+
+bool SQLManager::GetCollectionTrackPaths(int collectionID, std::vector<std::pair<int, std::string>>& out) {
+    auto lock = Lock();
+    if (!m_pDB) return false;
+    ADORecordset rs(m_pDB.get());
+    if (!rs.Open("SELECT ID, Path FROM Tracks WHERE CollectionID=?", {collectionID})) return false;
+    while (!rs.IsEOF()) {
+        out.emplace_back(rs.GetInt(0), rs.GetText(1));
+        if (!rs.MoveNext()) return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- by name
+
+bool SQLManager::FindGenre(const std::string& name, GenreRecord& rec) {
+    auto lock = Lock();
+    if (name.empty()) {
+        rec.ID = 1;
+        rec.name = kUnknown;
+        rec.trackCount = -1;
+        return true;
+    }
+    std::string key = CutText(name, kNameSize);
+    if (m_genreCache.ID != 0 && m_genreCache.name == key) {
+        rec = m_genreCache;
+        return true;
+    }
+    if (!m_pDB) return false;
+    ADORecordset rs(m_pDB.get());
+    if (!rs.Open(std::string(GenreSelect) + " WHERE name=?", {key}) || rs.IsEOF()) return false;
+    short col = 0;
+    FillGenreRecord(rs, col, rec);
+    m_genreCache = rec;
+    m_genreCache.name = key;  // the cache answers the exact text it was asked for
+    return true;
+}
+
+bool SQLManager::FindArtist(const std::string& name, ArtistRecord& rec) {
+    auto lock = Lock();
+    if (name.empty()) {
+        rec = ArtistRecord();
+        rec.ID = 1;
+        return true;
+    }
+    std::string key = CutText(name, kNameSize);
+    if (m_artistCache.ID != 0 && m_artistCache.name == key) {
+        rec = m_artistCache;
+        return true;
+    }
+    if (!m_pDB) return false;
+    ADORecordset rs(m_pDB.get());
+    if (!rs.Open(std::string(ArtistSelect) + " WHERE name=? ", {key}) || rs.IsEOF()) return false;
+    short col = 0;
+    FillArtistRecord(rs, col, rec);
+    m_artistCache = rec;
+    m_artistCache.name = key;
+    return true;
+}
+
+bool SQLManager::FindAlbum(int artID, const std::string& name, AlbumRecord& rec) {
+    auto lock = Lock();
+    std::string key = CutText(name.empty() ? std::string(kUnknown) : name, kNameSize);
+    if (m_albumCache.ID != 0 && m_albumCache.artID == artID && m_albumCache.name == key) {
+        rec = m_albumCache;
+        return true;
+    }
+    if (!m_pDB) return false;
+    ADORecordset rs(m_pDB.get());
+    if (!rs.Open(std::string(AlbumSelect) + " WHERE name=? AND artID=?", {key, artID}) || rs.IsEOF()) return false;
+    short col = 0;
+    FillAlbumRecord(rs, col, rec);
+    m_albumCache = rec;
+    m_albumCache.name = key;
+    return true;
+}
+
+bool SQLManager::FindCollection(int serial, const std::string& path, CollectionRecord& rec) {
+    auto lock = Lock();
+    if (!m_pDB) return false;
+    ADORecordset rs(m_pDB.get());
+    if (!rs.Open(std::string(CollectionSelect) + " WHERE serial=? AND pathName=?", {serial, path}) || rs.IsEOF())
+        return false;
+    short col = 0;
+    FillCollectionRecord(rs, col, rec);
+    rec.trackCount = -1;
+    return true;
+}
+
+bool SQLManager::FindTrack(int collectionID, const std::string& path, TrackRecord& rec) {
+    auto lock = Lock();
+    if (!m_pDB) return false;
+    ADORecordset rs(m_pDB.get());
+    if (!rs.Open(std::string(TrackSelect) + " WHERE collectionID=? AND path=? ", {collectionID, path}) || rs.IsEOF())
+        return false;
+    short col = 0;
+    FillTrackRecord(rs, col, rec);
+    return true;
+}
+
+bool SQLManager::FindHistArtist(const std::string& name, HistArtistRecord& rec) {
+    auto lock = Lock();
+    if (name.empty() || !m_pDB) return false;
+    ADORecordset rs(m_pDB.get());
+    if (!rs.Open("SELECT ID, Name FROM HistArtists  WHERE name=?", {CutText(name, kNameSize)}) || rs.IsEOF())
+        return false;
+    short col = 0;
+    FillHistArtistRecord(rs, col, rec);
+    return true;
+}
+
+bool SQLManager::FindHistTrack(int histArtID, const std::string& title, HistTrackRecord& rec) {
+    auto lock = Lock();
+    if (histArtID == 0 || title.empty() || !m_pDB) return false;
+    ADORecordset rs(m_pDB.get());
+    if (!rs.Open("SELECT ID, Name, artID FROM HistTracks  WHERE artID=? AND name=?",
+                 {histArtID, CutText(title, kNameSize)}) ||
+        rs.IsEOF())
+        return false;
+    short col = 0;
+    FillHistTrackRecord(rs, col, rec);
+    return true;
+}
+
+// ---------------------------------------------------------------- adds
+
+namespace {
+// Appends one row through a table cursor; the new key is read from its "ID".
+template <typename WriteFn>
+bool AppendRow(ADODatabase* db, const char* table, int& newID, WriteFn write) {
+    if (!db) return false;
+    ADORecordset rs(db);
+    if (!rs.Open(table, 1, 3, 2) || !rs.AddNew()) return false;
+    if (!write(rs)) {
+        rs.CancelUpdate();
+        return false;
+    }
+    if (!rs.Update()) return false;
+    return rs.GetFieldValue("ID", newID) && newID != 0;
+}
+}  // namespace
+
+bool SQLManager::AddGenreRecord(GenreRecord& rec) {
+    auto lock = Lock();
+    if (rec.ID != 0 || rec.name.empty()) return false;
+    m_genreCache = GenreRecord();
+    int id = 0;
+    if (!AppendRow(m_pDB.get(), "genres", id, [&](ADORecordset& rs) { return rs.SetFieldValue("name", rec.name); }))
+        return false;
+    rec.ID = id;
+    return true;
+}
+
+bool SQLManager::AddArtistRecord(ArtistRecord& rec) {
+    auto lock = Lock();
+    if (rec.ID != 0 || rec.genreID == 0 || rec.name.empty()) return false;
+    m_artistCache = ArtistRecord();
+    int id = 0;
+    if (!AppendRow(m_pDB.get(), "artists", id, [&](ADORecordset& rs) { return WriteArtistRecord(rs, rec); }))
+        return false;
+    rec.ID = id;
+    return true;
+}
+
+bool SQLManager::AddAlbumRecord(AlbumRecord& rec) {
+    auto lock = Lock();
+    if (rec.ID != 0 || rec.artID == 0) return false;
+    if (rec.name.empty()) rec.name = kUnknown;
+    m_albumCache = AlbumRecord();
+    int id = 0;
+    if (!AppendRow(m_pDB.get(), "albums", id, [&](ADORecordset& rs) { return WriteAlbumRecord(rs, rec); }))
+        return false;
+    rec.ID = id;
+    return true;
+}
+
+bool SQLManager::AddCollectionRecord(CollectionRecord& rec) {
+    auto lock = Lock();
+    if (rec.ID != 0 || rec.location.empty() || rec.type < 1 || rec.type > 7) return false;
+    CollectionRecord existing;
+    if (FindCollection(rec.serial, rec.location, existing)) return false;
+    if (rec.name.empty()) rec.name = rec.location;
+    rec.dateAdded = rec.dateUpdated = DbDateTime::Now();
+    int id = 0;
+    if (!AppendRow(m_pDB.get(), "collections", id, [&](ADORecordset& rs) { return WriteCollectionRecord(rs, rec); }))
+        return false;
+    rec.ID = id;
+    return true;
+}
+
+bool SQLManager::AddTrackRecord(TrackRecord& rec) {
+    auto lock = Lock();
+    if (rec.ID != 0 || rec.location.empty() || rec.artID == 0 || rec.albID == 0 || rec.genreID == 0 ||
+        rec.collectionID == 0 || rec.type == 0)
+        return false;
+    if (rec.name.empty()) rec.name = kUnknown;
+    int id = 0;
+    if (!AppendRow(m_pDB.get(), "tracks", id, [&](ADORecordset& rs) { return WriteTrackRecord(rs, rec); }))
+        return false;
+    rec.ID = id;
+    return true;
+}
+
+bool SQLManager::AddHistArtistRecord(HistArtistRecord& rec) {
+    auto lock = Lock();
+    if (rec.ID != 0 || rec.name.empty()) return false;
+    int id = 0;
+    if (!AppendRow(m_pDB.get(), "histartists", id,
+                   [&](ADORecordset& rs) { return rs.SetFieldValue("name", rec.name); }))
+        return false;
+    rec.ID = id;
+    return true;
+}
+
+bool SQLManager::AddHistTrackRecord(HistTrackRecord& rec) {
+    auto lock = Lock();
+    if (rec.ID != 0 || rec.name.empty() || rec.artID == 0) return false;
+    int id = 0;
+    if (!AppendRow(m_pDB.get(), "histtracks", id, [&](ADORecordset& rs) {
+            return rs.SetFieldValue("name", rec.name) && rs.SetFieldValue("artID", rec.artID);
+        }))
+        return false;
+    rec.ID = id;
+    return true;
+}
+
+// ---------------------------------------------------------------- information rows
+
+bool SQLManager::AddInfoRow(const char* table, const char* ownerColumn, int ownerID, int type,
+                            const std::string& text) {
+    if (text.empty()) return false;
+    int id = 0;
+    return AppendRow(m_pDB.get(), table, id, [&](ADORecordset& rs) {
+        return rs.SetFieldValue(ownerColumn, ownerID) && rs.SetFieldValue("type", type) &&
+               rs.SetFieldValue("name", text) && rs.SetFieldValue("dateAdded", DbDateTime::Now());
+    });
+}
+
+// Replaces, adds or (for an empty text) deletes a track's text of one kind.
+bool SQLManager::SetTrackInfoText(int trackID, int type, const std::string& text) {
+    ADORecordset rs(m_pDB.get());
+    bool exists = rs.Open("SELECT ID, name, dateadded FROM TracksInfo WHERE trackID=? AND Type=?", {trackID, type}) &&
+                  !rs.IsEOF();
+    rs.Close();
+    if (!exists) return text.empty() ? true : AddInfoRow("tracksinfo", "trackID", trackID, type, text);
+    if (text.empty())
+        return m_pDB->Execute("DELETE FROM tracksinfo WHERE trackID=? AND type=?", {trackID, type}) >= 0;
+    if (!rs.Open("SELECT * FROM tracksinfo WHERE trackID=? AND type=?", {trackID, type}, 2, 2, 1) || rs.IsEOF())
+        return false;
+    rs.Edit();
+    return rs.SetFieldValue("name", text) && rs.Update();
+}
+
+// ---------------------------------------------------------------- updates
+
+bool SQLManager::UpdateTrackRecord(TrackRecord& rec) {
+    auto lock = Lock();
+    if (rec.ID == 0 || rec.location.empty() || rec.artID == 0 || rec.albID == 0 || rec.genreID == 0 ||
+        rec.collectionID == 0 || rec.type == 0 || !m_pDB)
+        return false;
+    if (rec.name.empty()) rec.name = kUnknown;
+    TrackRecord other;
+    if (FindTrack(rec.collectionID, rec.location, other) && other.ID != rec.ID) return false;
+    ADORecordset rs(m_pDB.get());
+    if (!rs.Open("SELECT * FROM tracks WHERE ID=?", {rec.ID}, 2, 2, 1) || rs.IsEOF()) return false;
+    rs.Edit();
+    if (!WriteTrackRecord(rs, rec)) {
+        rs.CancelUpdate();
+        return false;
+    }
+    return rs.Update();
+}
+
+bool SQLManager::UpdateCollectionRecord(CollectionRecord& rec) {
+    auto lock = Lock();
+    if (rec.ID == 0 || !m_pDB) return false;
+    if (rec.name.empty()) rec.name = rec.location;
+    CollectionRecord other;
+    if (FindCollection(rec.serial, rec.location, other) && other.ID != rec.ID) return false;
+    ADORecordset rs(m_pDB.get());
+    if (!rs.Open("SELECT * FROM collections WHERE ID=?", {rec.ID}, 2, 2, 1) || rs.IsEOF()) return false;
+    rs.Edit();
+    if (!WriteCollectionRecord(rs, rec)) {
+        rs.CancelUpdate();
+        return false;
+    }
+    return rs.Update();
+}
+
+bool SQLManager::UpdateAlbumRecord(AlbumRecord& rec, bool force) {
+    auto lock = Lock();
+    return UpdateAlbumRecordLocked(rec, force);
+}
+
+bool SQLManager::UpdateAlbumRecordLocked(AlbumRecord& rec, bool force) {
+    if (rec.artID == 0 || !m_pDB) return false;
+    m_albumCache = AlbumRecord();
+    if (rec.name.empty()) rec.name = kUnknown;
+    AlbumRecord existing;
+    bool found = FindAlbum(rec.artID, rec.name, existing);
+    if (!found || existing.ID == rec.ID) {
+        TRACE("@4 SQLManager::UpdateAlbumRecord. Updating. Existing: %d\r\n", found ? existing.ID : 0);
+        ADORecordset rs(m_pDB.get());
+        if (rs.Open("SELECT * FROM albums WHERE ID=?", {rec.ID}, 2, 2, 1) && !rs.IsEOF()) {
+            rs.Edit();
+            if (!WriteAlbumRecord(rs, rec)) {
+                rs.CancelUpdate();
+                return false;
+            }
+            return rs.Update();
+        }
+    } else if (force) {
+        TRACE("@4 SQLManager::UpdateAlbumRecord. There is already a record that has the same name\r\n");
+        int thisID = rec.ID;
+        bool ok = InTransaction([&] {
+            return m_pDB->Execute("UPDATE tracks SET albID=? WHERE albID=?", {existing.ID, thisID}) >= 0 &&
+                   m_pDB->Execute("DELETE FROM albumsinfo WHERE albID=? AND type=?", {thisID, 2}) >= 0 &&
+                   m_pDB->Execute("DELETE FROM albums WHERE ID=?", {thisID}) >= 0;
+        });
+        if (!ok) return false;
+        m_albumCache = AlbumRecord();
+        rec = existing;
+        return true;
+    }
+    TRACE("@1 SQLManager::UpdateAlbumRecord. Not forced. Do nothing\r\n");
+    return false;
+}
+
+bool SQLManager::UpdateArtistRecord(ArtistRecord& rec, bool force) {
+    auto lock = Lock();
+    if (rec.ID <= 2 || rec.genreID == 0 || rec.name.empty() || !m_pDB) return false;
+    m_artistCache = ArtistRecord();
+    ArtistRecord existing;
+    bool found = FindArtist(rec.name, existing);
+    if (!found || existing.ID == rec.ID) {
+        TRACE("@4 SQLManager::UpdateArtistRecord. Updating. Existing: %d\r\n", found ? existing.ID : 0);
+        ADORecordset rs(m_pDB.get());
+        if (rs.Open("SELECT * FROM artists WHERE ID=?", {rec.ID}, 2, 2, 1) && !rs.IsEOF()) {
+            rs.Edit();
+            if (!WriteArtistRecord(rs, rec)) {
+                rs.CancelUpdate();
+                return false;
+            }
+            return rs.Update();
+        }
+    } else if (force) {
+        TRACE("@4 SQLManager::UpdateArtistRecord. There is already a record that has the same name\r\n");
+        int thisID = rec.ID;
+        bool ok = InTransaction([&] {
+            if (m_pDB->Execute("UPDATE tracks SET artID=? WHERE artID=?", {existing.ID, thisID}) < 0) return false;
+            // Read the albums first: they are changed while we go through them.
+            std::vector<AlbumRecord> albums;
+            {
+                ADORecordset rs(m_pDB.get());
+                if (!rs.Open("SELECT * FROM albums WHERE artID=?", {thisID})) return false;
+                while (!rs.IsEOF()) {
+                    AlbumRecord a;
+                    short col = 0;
+                    FillAlbumRecord(rs, col, a);  // table order: ID, Name, artID, Year, Rating
+                    albums.push_back(a);
+                    if (!rs.MoveNext()) return false;
+                }
+            }
+            for (AlbumRecord& a : albums) {
+                a.artID = existing.ID;
+                if (!UpdateAlbumRecordLocked(a, true)) return false;
+            }
+            return m_pDB->Execute("DELETE FROM artistsinfo WHERE artID=? AND type=?", {thisID, 1}) >= 0 &&
+                   m_pDB->Execute("DELETE FROM artists WHERE ID=?", {thisID}) >= 0;
+        });
+        m_artistCache = ArtistRecord();
+        if (!ok) return false;
+        rec = existing;
+        return true;
+    }
+    TRACE("@1 SQLManager::UpdateArtistRecord. Not forced. Do nothing\r\n");
+    return false;
+}
+
+// ---------------------------------------------------------------- find or add
+
+bool SQLManager::FindOrAddGenre(const std::string& name, int& genreID) {
+    GenreRecord g;
+    if (!FindGenre(name, g)) {
+        g = GenreRecord();
+        g.name = name;
+        if (!AddGenreRecord(g)) return false;
+    }
+    genreID = g.ID;
+    return true;
+}
+
+bool SQLManager::FindOrAddArtist(const std::string& name, int genreID, int& artID) {
+    ArtistRecord a;
+    if (!FindArtist(name, a)) {
+        a = ArtistRecord();
+        a.name = name;
+        a.genreID = genreID;
+        if (!AddArtistRecord(a)) return false;
+    }
+    artID = a.ID;
+    return true;
+}
+
+bool SQLManager::FindOrAddAlbum(const std::string& name, int artID, int year, int& albID) {
+    AlbumRecord al;
+    if (!FindAlbum(artID, name, al)) {
+        al = AlbumRecord();
+        al.name = name;
+        al.artID = artID;
+        al.year = year;
+        if (!AddAlbumRecord(al)) return false;
+    }
+    albID = al.ID;
+    return true;
+}
+
+bool SQLManager::UpdateFullArtistRecord(FullArtistRecord& rec, bool force) {
+    auto lock = Lock();
+    int genreID = 0;
+    if (!FindOrAddGenre(rec.genre.name, genreID)) return false;
+    rec.artist.genreID = rec.genre.ID = genreID;
+    return UpdateArtistRecord(rec.artist, force);
+}
+
+bool SQLManager::UpdateFullAlbumRecord(FullAlbumRecord& rec, bool force) {
+    auto lock = Lock();
+    // A new artist made here takes the genre of the album's present artist.
+    int genreID = 1;
+    AlbumRecord current;
+    ArtistRecord oldArtist;
+    if (GetAlbumRecord(rec.album.ID, current) && GetArtistRecord(current.artID, oldArtist) && oldArtist.genreID != 0)
+        genreID = oldArtist.genreID;
+    int artID = 0;
+    if (!FindOrAddArtist(rec.artist.name, genreID, artID)) return false;
+    rec.album.artID = rec.artist.ID = artID;
+    return UpdateAlbumRecord(rec.album, force);
+}
+
+bool SQLManager::UpdateFullTrackRecord(FullTrackRecord& rec) {
+    auto lock = Lock();
+    int genreID = 0, artID = 0, albID = 0;
+    bool ok = InTransaction([&] {
+        if (!FindOrAddGenre(rec.genre.name, genreID)) return false;
+        if (!FindOrAddArtist(rec.artist.name, genreID, artID)) return false;
+        if (!FindOrAddAlbum(rec.album.name, artID, rec.track.year, albID)) return false;
+        rec.track.genreID = rec.genre.ID = genreID;
+        rec.track.artID = rec.artist.ID = artID;
+        rec.track.albID = rec.album.ID = albID;
+        rec.album.artID = artID;
+        return UpdateTrackRecord(rec.track);
+    });
+    return ok;
+}
+
+// ---------------------------------------------------------------- deletes
+
+bool SQLManager::DeleteTrackRecord(int ID) {
+    auto lock = Lock();
+    if (!m_pDB) return false;
+    bool ok = false;
+    InTransaction([&] {
+        for (int type = 3; type <= 6; ++type)
+            if (m_pDB->Execute("DELETE FROM tracksinfo WHERE trackID=? AND type=?", {ID, type}) < 0) break;
+        ok = m_pDB->Execute("DELETE FROM Tracks WHERE id=?", {ID}) >= 0;
+        return ok;
+    });
+    return ok;
+}
+
+bool SQLManager::DeleteCollectionRecord(int ID, bool withTracks) {
+    auto lock = Lock();
+    if (!m_pDB) return false;
+    return InTransaction([&] {
+        if (withTracks && m_pDB->Execute("DELETE FROM Tracks WHERE collectionid=?", {ID}) < 0) return false;
+        return m_pDB->Execute("DELETE FROM Collections WHERE ID=?", {ID}) >= 0;
+    });
+}
+
+// ---------------------------------------------------------------- from tags
+
+int SQLManager::AddNewTrackFromTagInfo(int collectionID, const std::string& path, const TagInfo& ti) {
+    auto lock = Lock();
+    if (!m_pDB) return 0;
+    TrackRecord rec;
+    rec.collectionID = collectionID;
+    rec.location = path;
+    rec.type = GetMediaTypeFromPath(path);
+    rec.dateAdded = DbDateTime::Now();
+    const unsigned int v = ti.ValidFields;
+    if (v & TIF_Bitrate) rec.bitrate = static_cast<int>(ti.Bitrate);
+    if (v & TIF_Duration) rec.duration = static_cast<int>(ti.Duration);
+    if (v & TIF_Title) rec.name = ti.Title;
+    if (v & TIF_Rating) rec.rating = ti.Rating;
+    if (v & TIF_Size) rec.size = static_cast<int>(ti.Size);
+    if (v & TIF_TrackNo) rec.trackNo = ti.TrackNo;
+    if (v & TIF_Year) rec.year = ti.Year < 1000 ? 0 : ti.Year;
+
+    bool added = InTransaction([&] {
+        if (!FindOrAddGenre((v & TIF_Genre) ? TrimTagText(ti.Genre) : std::string(), rec.genreID)) return false;
+        if (!FindOrAddArtist((v & TIF_Artist) ? TrimTagText(ti.Artist) : std::string(), rec.genreID, rec.artID))
+            return false;
+        if (!FindOrAddAlbum((v & TIF_Album) ? TrimTagText(ti.Album) : std::string(), rec.artID, rec.year, rec.albID))
+            return false;
+        if (!AddTrackRecord(rec)) return false;
+        if (v & TIF_Comment) {
+            std::string text = TrimTagText(ti.Comment);
+            if (!text.empty() && !AddInfoRow("tracksinfo", "trackID", rec.ID, 3, text))
+                TRACE("@1 SQLManager::AddNewTrackFromTagInfo Add Comments failed\r\n");
+        }
+        if (v & TIF_Lyrics) {
+            std::string text = TrimTagText(ti.Lyrics);
+            if (!text.empty() && !AddInfoRow("tracksinfo", "trackID", rec.ID, 4, text))
+                TRACE("@1 SQLManager::AddNewTrackFromTagInfo Add Lyrics failed\r\n");
+        }
+        return true;
+    });
+    return added ? rec.ID : 0;
+}
+
+bool SQLManager::UpdateTrackFromTagInfo(int trackID, int collectionID, const std::string& path, const TagInfo& ti) {
+    auto lock = Lock();
+    if (!m_pDB) return false;
+    TrackRecord rec;
+    if (!GetTrackRecord(trackID, rec)) return false;
+    rec.collectionID = collectionID;
+    rec.location = path;
+    rec.type = GetMediaTypeFromPath(path);
+    const unsigned int v = ti.ValidFields;
+    if (v & TIF_Bitrate) rec.bitrate = static_cast<int>(ti.Bitrate);
+    if (v & TIF_Duration) rec.duration = static_cast<int>(ti.Duration);
+    if (v & TIF_Title) rec.name = ti.Title;
+    if (v & TIF_Rating) rec.rating = ti.Rating;
+    if (v & TIF_Size) rec.size = static_cast<int>(ti.Size);
+    if (v & TIF_TrackNo) rec.trackNo = ti.TrackNo;
+    if (v & TIF_Year) rec.year = ti.Year;
+
+    return InTransaction([&] {
+        if ((v & TIF_Genre) && !FindOrAddGenre(TrimTagText(ti.Genre), rec.genreID)) return false;
+        if (v & TIF_Artist) {
+            if (!FindOrAddArtist(TrimTagText(ti.Artist), rec.genreID, rec.artID)) return false;
+            if (!(v & TIF_Album)) {
+                // Keep the album, but under the new artist.
+                AlbumRecord old;
+                if (!GetAlbumRecord(rec.albID, old)) {
+                    TRACE("@1 SQLManager::UpdateTrackFromTagInfo. DB Inconsistent albID not found\r\n");
+                    return false;
+                }
+                if (old.artID != rec.artID && !FindOrAddAlbum(old.name, rec.artID, old.year, rec.albID)) return false;
+            }
+        }
+        if ((v & TIF_Album) && !FindOrAddAlbum(TrimTagText(ti.Album), rec.artID, rec.year, rec.albID)) return false;
+        if ((v & TIF_Comment) && !SetTrackInfoText(rec.ID, 3, TrimTagText(ti.Comment))) return false;
+        if ((v & TIF_Lyrics) && !SetTrackInfoText(rec.ID, 4, TrimTagText(ti.Lyrics))) return false;
+        return UpdateTrackRecord(rec);
+    });
+}
