@@ -5,6 +5,29 @@
 
 #include <climits>
 
+IniAppSettings::IniAppSettings() = default;
+IniAppSettings::~IniAppSettings() {
+    if (m_batchDepth > 0) {
+        m_batchDepth = 1;
+        EndBatch();
+    }
+}
+
+void IniAppSettings::BeginBatch() {
+    if (m_batchDepth++ > 0) return;
+    m_batch = std::make_unique<IniFile>(m_path);
+    m_batch->Load();
+    m_batchDirty = false;
+}
+
+bool IniAppSettings::EndBatch() {
+    if (m_batchDepth == 0) return false;
+    if (--m_batchDepth > 0) return true;
+    bool ok = !m_batchDirty || m_batch->Save();
+    m_batch.reset();
+    return ok;
+}
+
 bool IniAppSettings::Open(const std::string& path) {
     if (!path.empty()) m_path = path;
     if (m_path.empty()) m_path = HomeFolder::Join(HomeFolder::Resolve(""), DefaultFileName);
@@ -16,10 +39,15 @@ bool IniAppSettings::Save() { return true; }
 bool IniAppSettings::ReadString(const std::string& section, const std::string& key, std::string& out,
                                 const std::string& defaultValue) {
     out = defaultValue;
-    IniFile ini(m_path);
-    ini.Load();
+    IniFile fromDisk;
+    const IniFile* ini = m_batch.get();
+    if (!ini) {
+        fromDisk.SetPath(m_path);
+        fromDisk.Load();
+        ini = &fromDisk;
+    }
     std::string value;
-    std::string result = ini.GetValue(section, key, value) ? value : defaultValue;
+    std::string result = ini->GetValue(section, key, value) ? value : defaultValue;
     // At most 999 characters (not bytes): never cut inside a UTF-8 sequence.
     size_t chars = 0, i = 0;
     for (; i < result.size(); ++i) {
@@ -63,9 +91,14 @@ bool IniAppSettings::WriteInt(const std::string& section, const std::string& key
 
 bool IniAppSettings::WriteString(const std::string& section, const std::string& key, const std::string& value) {
     if (m_path.empty()) return false;
+    std::string old;
+    if (m_batch) {
+        if (!m_batch->SetValue(section, key, value)) return m_batch->GetValue(section, key, old);
+        m_batchDirty = true;
+        return true;
+    }
     IniFile ini(m_path);
     ini.Load();
-    std::string old;
     // Unchanged values (SetValue false on an existing key) cost no rewrite.
     if (!ini.SetValue(section, key, value)) return ini.GetValue(section, key, old);
     return ini.Save();

@@ -3,10 +3,14 @@
 // write rewrites it at once (atomically), so nothing is lost when the program dies.
 #include "core/AppSettings.h"
 
+#include <memory>
+
+class IniFile;
+
 class IniAppSettings : public AppSettings {
 public:
-    IniAppSettings() = default;
-    ~IniAppSettings() override = default;
+    IniAppSettings();
+    ~IniAppSettings() override;
 
     // Path empty: "harmoria.ini" in the home folder (HomeFolder::Resolve("")).
     bool Open(const std::string& path) override;
@@ -19,6 +23,12 @@ public:
 
     const std::string& GetPath() const { return m_path; }
 
+    // Many writes in a row (the whole option table at exit): between BeginBatch and
+    // EndBatch, reads and writes use one copy in memory and EndBatch rewrites the file
+    // once. Batches nest; only the outermost EndBatch writes.
+    void BeginBatch();
+    bool EndBatch();
+
     static constexpr const char* DefaultFileName = "harmoria.ini";
     static constexpr size_t MaxValueChars = 999;
 
@@ -28,4 +38,7 @@ public:
 
 private:
     std::string m_path;
+    std::unique_ptr<IniFile> m_batch;
+    int m_batchDepth = 0;
+    bool m_batchDirty = false;
 };

@@ -1,6 +1,7 @@
 #include "core/OptionTable.h"
 
 #include "core/AppSettings.h"
+#include "core/IniAppSettings.h"
 
 namespace {
 
@@ -92,10 +93,18 @@ OptionTable::Values OptionTable::Defaults() {
 }
 
 void OptionTable::Load(AppSettings& settings, Values& values) {
+    // One read of the file for the whole table.
+    auto* ini = dynamic_cast<IniAppSettings*>(&settings);
+    if (ini) ini->BeginBatch();
     for (int i = 0; i < Count; ++i)
         settings.ReadInt(kRows[i].section, kRows[i].key, values[size_t(i)], kRows[i].defaultValue);
+    if (ini) ini->EndBatch();
 }
 
 void OptionTable::Save(AppSettings& settings, const Values& values) {
+    // One rewrite of the file for the whole table instead of one per row.
+    auto* ini = dynamic_cast<IniAppSettings*>(&settings);
+    if (ini) ini->BeginBatch();
     for (int i = 0; i < Count; ++i) settings.WriteInt(kRows[i].section, kRows[i].key, values[size_t(i)]);
+    if (ini) ini->EndBatch();
 }

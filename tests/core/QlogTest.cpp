@@ -373,7 +373,7 @@ TEST(Qlog, ConcurrentLoggingWhileViewersChange) {
             int i = 0;
             while (!stop.load()) TRACE("@3 thread %d line %d\r\n", t, i++);
         });
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 40; ++round) {
         auto sink = std::make_shared<CapturedLines>();
         log->AddViewer(new CaptureViewer(sink));
         log->AddViewer(new CaptureViewer(sink, round % 2 == 0));

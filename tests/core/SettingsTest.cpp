@@ -317,3 +317,22 @@ TEST(IniFile, FirstOfDuplicateSectionsAndKeysWins) {
     EXPECT_FALSE(ini.SetValue("A", "k", "9"));
     EXPECT_EQ(ini.Text(), "[A]\nk=9\nk=2\n[a]\nk=3\nj=4\n");
 }
+
+TEST(IniAppSettings, BatchWritesTheFileOnceAtTheEnd) {
+    TempDir dir;
+    std::string path = dir.file("s.ini");
+    WriteFile(path, "[General]\nDays=3\n");
+    IniAppSettings settings;
+    settings.Open(path);
+    settings.BeginBatch();
+    EXPECT_TRUE(settings.WriteInt("General", "Days", 7));
+    EXPECT_TRUE(settings.WriteString("Tree", "Mode", "2"));
+    int days = 0;
+    EXPECT_TRUE(settings.ReadInt("general", "days", days, 30));
+    EXPECT_EQ(days, 7);
+    EXPECT_EQ(ReadFile(path), "[General]\nDays=3\n") << "nothing reaches the file before the batch ends";
+    EXPECT_TRUE(settings.EndBatch());
+    EXPECT_EQ(ReadFile(path), "[General]\nDays=7\n[Tree]\nMode=2\n");
+    EXPECT_EQ(FileMode(path), 0600);
+    EXPECT_FALSE(settings.EndBatch());
+}

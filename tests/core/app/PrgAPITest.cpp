@@ -7,6 +7,7 @@
 #include "core/IniFile.h"
 #include "core/MessageViewer.h"
 #include "core/Receiver.h"
+#include "core/app/ArgumentHandOver.h"
 #include "core/app/HMCtrlStrings.h"
 #include "core/app/PrgAPI.h"
 #include "support/TestSupport.h"
@@ -373,4 +374,27 @@ TEST_F(PrgAPITest, IsNewFollowsTheDaysOption) {
     api->SetOption(OPT_GEN_NewTracksDays, 2);
     EXPECT_TRUE(api->IsNew(now - 86400 - 43200, false, now));
     EXPECT_FALSE(api->IsNew(now - 2 * 86400 - 1, false, now));
+}
+
+TEST(ArgumentHandOver, FirstPlaysRestEnqueueAndQEnqueuesAll) {
+    using A = ArgumentHandOver;
+    struct Step {
+        const char* text;
+        bool hasData;
+        A::Action want;
+    };
+    const std::vector<Step> secondStart = {
+        {"/m/a.mp3", true, A::Play},   {"/m/b.mp3", true, A::Enqueue}, {"", false, A::None},
+        {"-Q", true, A::None},         {"/m/c.mp3", true, A::Enqueue}, {"", false, A::None},
+        {"--home", true, A::None},     {"\\\\server\\x", true, A::None}, {"/m/d.mp3", true, A::Play},
+    };
+    A handOver(true);
+    for (const Step& s : secondStart) EXPECT_EQ(handOver.OnRecord(s.text, s.hasData), s.want) << s.text;
+
+    A own(false);  // the program's own command line: "-q" exactly
+    EXPECT_EQ(own.OnRecord("-Q", true), A::None);
+    EXPECT_EQ(own.OnRecord("/m/a.mp3", true), A::Play);
+    A ownQ(false);
+    EXPECT_EQ(ownQ.OnRecord("-q", true), A::None);
+    EXPECT_EQ(ownQ.OnRecord("/m/a.mp3", true), A::Enqueue);
 }
