@@ -1,0 +1,277 @@
+#include "playback/BassEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/Qlog.h"
+#include "platform/audio/AudioEqualizer.h"
+#include "platform/audio/AudioLibrary.h"
+#include "platform/audio/AudioStream.h"
+#include "playback/BassInstance.h"
+
+namespace {
+int BandCount(int mode) { return mode == 1 ? 3 : mode == 2 ? 10 : 0; }
+
+AudioEqBand BandParams(int mode, int band, int value) {
+    AudioEqBand p;
+    if (mode == 1) {
+        p.centreHz = AudioEqualizer::kThreeBandCentres[band];
+        p.bandwidthOctaves = AudioEqualizer::kThreeBandWidth;
+    } else {
+        p.centreHz = AudioEqualizer::kTenBandCentres[band];
+        p.bandwidthOctaves = AudioEqualizer::kTenBandWidth;
+    }
+    p.gainDb = AudioEqualizer::BandGainDb(value);
+    return p;
+}
+}  // namespace
+
+BassEngine::BassEngine() { m_messages.RegisterReceiver(this); }
+
+BassEngine::~BassEngine() {
+    m_target = nullptr;
+    Close();
+    m_messages.UnregisterReceiver(this);
+    if (m_hasInstance) BassInstance::Release();
+}
+
+bool BassEngine::EnsureInstance() {
+    if (!m_hasInstance) m_hasInstance = BassInstance::Acquire();
+    return m_hasInstance;
+}
+
+void BassEngine::SetError(const char* context) {
+    TRACE("@0 BassEngine::SetError %s : %d\r\n", context, AudioLibrary::GetLastError());
+    Send(MPE_Error);
+}
+
+void BassEngine::Send(MediaPlayerEngineEvent event) {
+    if (m_target) m_target->OnEvent(event, 0, this);
+}
+
+bool BassEngine::IsSliding() const { return m_stream && m_stream->IsSliding(); }
+
+int BassEngine::Open(const std::string& location) {
+    EnsureInstance();
+    Close();
+    m_stream = AudioStream::OpenFile(location);
+    m_isModule = false;
+    if (!m_stream) {
+        m_stream = AudioStream::OpenModule(location, AudioStream::Prescan);
+        m_isModule = m_stream != nullptr;
+    }
+    if (!m_stream) {
+        SetError("BassEngine::Open. BASS_StreamCreateFile");
+        return 0;
+    }
+    // The notice only travels; whether it still concerns the open medium is decided
+    // when it is delivered, by its generation.
+    VectorTransmitter* messages = &m_messages;
+    m_stream->SetEndCallback([messages](uint64_t generation) {
+        messages->PostMessage(kMsgEndSync, 1, static_cast<std::intptr_t>(generation), false);
+    });
+    m_endSync = m_stream->Generation();
+    m_location = location;
+    m_stream->SetVolume(m_volume / 100.0f);
+    m_hasEffect = false;
+    int mode = m_eqMode;
+    m_eqMode = -1;  // force it on the new stream
+    SetEqualizerMode(mode);
+    TRACE("@3 BassEngine::PlayStateChanged Sending MPE_PlayStateChanged\n");
+    Send(MPE_PlayStateChanged);
+    return 1;
+}
+
+void BassEngine::Close() {
+    if (!m_stream) return;
+    m_fading = false;
+    m_fadeTimerDue = -1.0;
+    m_endSync = 0;  // a notice of this stream still on its way is now stale
+    m_stream.reset();  // no end callback of it runs after this returns
+    m_hasEffect = false;
+    m_isModule = false;
+    m_location.clear();
+    Send(MPE_PlayStateChanged);
+}
+
+void BassEngine::Start() {
+    if (!m_stream || m_stream->IsSliding()) return;
+    if (m_stream->Play(false))
+        Send(MPE_PlayStateChanged);
+    else
+        SetError("BassEngine::Start. BASS_ChannelPlay");
+}
+
+void BassEngine::Pause() {
+    if (!m_stream || m_stream->IsSliding() || m_stream->GetState() != AudioChannelState::Playing) return;
+    if (!m_stream->Pause()) SetError("BassEngine::Pause. BASS_ChannelPause");
+    Send(MPE_PlayStateChanged);
+}
+
+void BassEngine::Stop() {
+    m_fading = false;
+    if (!m_stream) return;
+    if (!m_stream->Stop()) SetError("BassEngine::Stop. BASS_ChannelStop");
+    m_stream->SetPosition(0.0);
+    Send(MPE_PlayStateChanged);
+}
+
+MediaPlayState BassEngine::GetPlayState() {
+    if (!m_stream) return PS_Closed;
+    switch (m_stream->GetState()) {
+    case AudioChannelState::Playing: return PS_Playing;
+    case AudioChannelState::Stalled: return PS_Stalled;
+    case AudioChannelState::Paused: return PS_Paused;
+    case AudioChannelState::Stopped: break;
+    }
+    return PS_Stopped;
+}
+
+int BassEngine::GetMediaInfo(MediaEngineInfo kind) {
+    if (!m_stream) return 0;
+    AudioChannelInfo info = m_stream->GetInfo();
+    switch (kind) {
+    case MEI_Channels: return info.channels;
+    case MEI_SampleRate: return info.sampleRate;
+    case MEI_OriginalBits: return info.originalBits;
+    }
+    return 0;
+}
+
+double BassEngine::GetMediaLength() { return m_stream ? std::max(0.0, m_stream->GetLength()) : 0.0; }
+
+double BassEngine::GetMediaPos() {
+    if (!m_stream || m_stream->IsSliding()) return 0.0;
+    return std::max(0.0, m_stream->GetPosition());
+}
+
+void BassEngine::SetMediaPos(double seconds) {
+    if (!m_stream || m_stream->IsSliding()) return;
+    if (!m_stream->SetPosition(std::max(0.0, seconds)))
+        TRACE("@1 BassEngine::SetMediaPos. %d\r\n", AudioLibrary::GetLastError());
+}
+
+void BassEngine::SetVolume(int volume) {
+    m_volume = std::clamp(volume, 0, 100);
+    if (m_stream && !m_stream->IsSliding()) {
+        if (!m_stream->SetVolume(m_volume / 100.0f)) SetError("BassEngine::SetVolume");
+    }
+}
+
+void BassEngine::SetMute(bool mute) {
+    if (mute) {
+        if (m_savedVolume != -1) return;
+        m_savedVolume = GetVolume();
+        SetVolume(0);
+    } else {
+        if (m_savedVolume == -1) return;
+        int saved = m_savedVolume;
+        m_savedVolume = -1;
+        SetVolume(saved);
+    }
+}
+
+bool BassEngine::CanPlay(const std::string& location) {
+    EnsureInstance();
+    return BassInstance::IsPlayable(location);
+}
+
+void BassEngine::FadeOut(double seconds) {
+    if (seconds <= 0.0) {
+        Stop();
+        return;
+    }
+    if (!m_stream) return;
+    m_fading = true;
+    int ms = static_cast<int>(seconds * 1000.0);
+    m_stream->SlideVolume(0.0f, ms);
+    m_fadeTimerDue = AudioLibrary::Now() + ms / 1000.0;
+}
+
+void BassEngine::Tick() {
+    m_messages.ProcessPostedMessages();
+    if (m_fadeTimerDue >= 0.0 && AudioLibrary::Now() >= m_fadeTimerDue) {
+        m_fadeTimerDue = -1.0;
+        if (m_fading) Stop();
+    }
+}
+
+void BassEngine::OnMessage(int msg, std::intptr_t param1, std::intptr_t param2) {
+    if (msg != kMsgEndSync || param1 != 1) return;
+    // Only the end of the medium still open counts: a stream closed (or replaced) after
+    // its notice was posted must not move the player on.
+    if (!m_stream || m_endSync == 0 || static_cast<uint64_t>(param2) != m_endSync) return;
+    Send(MPE_ReachedEnd);
+}
+
+void BassEngine::SetEqualizerMode(int mode) {
+    if (m_stream && m_hasEffect) {
+        m_stream->RemoveEqualizer();
+        m_hasEffect = false;
+    }
+    m_eqMode = mode;
+    if (mode == 0 || !m_stream) return;
+    for (int band = 0; band < BandCount(mode); ++band) {
+        if (!m_stream->SetEqualizerBand(band, BandParams(mode, band, m_bands[band]))) {
+            SetError("BassEngine::SetEqualizerMode BASS_ChannelSetFX");
+            m_stream->RemoveEqualizer();
+            return;
+        }
+    }
+    m_hasEffect = true;
+}
+
+void BassEngine::ApplyBand(int band) {
+    if (!m_stream || !m_hasEffect || band < 0 || band >= BandCount(m_eqMode)) return;
+    m_stream->SetEqualizerBand(band, BandParams(m_eqMode, band, m_bands[band]));
+}
+
+void BassEngine::SetConfig(int id, int value) {
+    if (id == MECO_EqualizerMode) {
+        // Only the three known modes; anything else (negative included) is ignored.
+        if (value >= 0 && value <= 2 && value != m_eqMode) SetEqualizerMode(value);
+    } else if (id >= MECO_EqualizerBandStart && id <= 15) {
+        int band = id - MECO_EqualizerBandStart;
+        if (band > 9) return;
+        m_bands[band] = std::clamp(value, 0, 100);
+        ApplyBand(band);
+    }
+}
+
+int BassEngine::GetConfig(int id) {
+    if (id == MECO_EqualizerMode) return m_eqMode;
+    if (id >= MECO_EqualizerBandStart && id <= MECO_EqualizerBandEnd) return m_bands[id - MECO_EqualizerBandStart];
+    if (id == MECO_OutputLevel) {
+        if (!m_stream) return 0;
+        uint32_t level = m_stream->GetLevel();
+        int left = static_cast<int>(((level & 0xffffu) * 100) >> 15);
+        int right = static_cast<int>(((level >> 16) * 100) >> 15);
+        return left + right * 65536;
+    }
+    return 0;
+}
+
+bool BassEngine::IsConfigSupported(int id) { return id >= MECO_EqualizerMode && id <= MECO_OutputLevel; }
+
+int BassEngine::GetSoundData(MediaEngineSoundData kind, void* buffer, unsigned size) {
+    if (!m_stream || !buffer) return 0;
+    switch (kind) {
+    case MESD_FloatSamples: {
+        size_t n = m_stream->GetSamples(static_cast<float*>(buffer), size / sizeof(float));
+        return static_cast<int>(n * sizeof(float));
+    }
+    case MESD_Spectrum4096:
+        if (size != 4096) return 0;
+        return m_stream->GetFft(static_cast<float*>(buffer)) ? 2048 * static_cast<int>(sizeof(float)) : 0;
+    case MESD_Raw: {
+        std::vector<float> f(size / sizeof(int16_t));
+        size_t n = m_stream->GetSamples(f.data(), f.size());
+        auto* out = static_cast<int16_t*>(buffer);
+        for (size_t i = 0; i < n; ++i)
+            out[i] = static_cast<int16_t>(std::lround(std::clamp(f[i], -1.0f, 1.0f) * 32767.0f));
+        return static_cast<int>(n * sizeof(int16_t));
+    }
+    }
+    return 0;
+}
