@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -60,12 +61,15 @@ int RunProgram(const std::vector<std::string>& argv, std::string* capturedStdout
 
 bool MakeTone(const std::string& path, double frequency, double seconds, double dbfs,
               const std::vector<std::string>& extraArgs) {
+    // aevalsrc gives the exact peak asked for (the sine source is fixed at -18 dBFS, and a
+    // mono-to-stereo upmix would take 3 dB more).
+    std::ostringstream wave;
+    wave.precision(10);
+    wave << std::pow(10.0, dbfs / 20.0) << "*sin(2*PI*" << frequency << "*t)";
     std::ostringstream src;
-    src << "sine=frequency=" << frequency << ":sample_rate=44100:duration=" << seconds;
-    std::ostringstream vol;
-    vol << "volume=" << dbfs << "dB,aformat=channel_layouts=stereo";
+    src << "aevalsrc=" << wave.str() << "|" << wave.str() << ":s=44100:d=" << seconds;
     std::vector<std::string> argv = {"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-f", "lavfi",
-                                     "-i", src.str(), "-af", vol.str()};
+                                     "-i", src.str(), "-af", "aformat=channel_layouts=stereo"};
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
     argv.push_back(path);
     return RunProgram(argv) == 0;

@@ -141,10 +141,13 @@ void AudioMixer::RenderBlock(size_t frames) {
     const size_t samples = frames * static_cast<size_t>(m_config.channels);
     m_mix.assign(samples, 0.0f);
     const int64_t out = m_written;
+    size_t covered = 0;
     for (auto& s : m_work) {
         std::lock_guard<std::mutex> lock(s->mutex);
-        if (s->state == AudioChannelState::Playing) s->MixInto(m_mix.data(), frames, out);
+        if (s->state == AudioChannelState::Playing) covered = std::max(covered, s->MixInto(m_mix.data(), frames, out));
     }
+    if (!m_stepped && m_sink->TrimsTail()) frames = covered;
+    if (frames == 0) return;
     m_sink->Write(m_mix.data(), frames);
     m_written += static_cast<int64_t>(frames);
 }

@@ -22,6 +22,9 @@ public:
     virtual int64_t Heard() const = 0;
     // Frames to render in one go.
     virtual size_t BlockFrames() const { return 1024; }
+    // True when nothing paces the sink: the last block then ends with the last stream
+    // instead of being padded with silence.
+    virtual bool TrimsTail() const { return false; }
 
     // The sink for a config (SDL, null or WAV file); not yet opened.
     static std::unique_ptr<AudioSink> Create(const AudioOutputConfig& config);

@@ -80,8 +80,8 @@ void AudioStream::Impl::ReadHistory(float* out, size_t frames, int64_t end) cons
     }
 }
 
-void AudioStream::Impl::MixInto(float* mix, size_t frames, int64_t outStart) {
-    if (drained) return;
+size_t AudioStream::Impl::MixInto(float* mix, size_t frames, int64_t outStart) {
+    if (drained) return 0;
     const size_t ch = static_cast<size_t>(channels);
     if (scratch.size() < frames * ch) scratch.resize(frames * ch);
     size_t got = decoder.Read(scratch.data(), frames);
@@ -89,7 +89,7 @@ void AudioStream::Impl::MixInto(float* mix, size_t frames, int64_t outStart) {
         drained = true;
         endAt = outStart + static_cast<int64_t>(got);
     }
-    if (got == 0) return;
+    if (got == 0) return 0;
     Process(scratch.data(), got, outStart);
     const float* src = scratch.data();
     for (size_t i = 0; i < got * ch; ++i) mix[i] += src[i];
@@ -97,6 +97,7 @@ void AudioStream::Impl::MixInto(float* mix, size_t frames, int64_t outStart) {
     spans.push_back(Span{outStart, nextPos, static_cast<int64_t>(got)});
     if (spans.size() > 256) spans.pop_front();
     nextPos += static_cast<int64_t>(got);
+    return got;
 }
 
 double AudioStream::Impl::PositionAt(int64_t heard) const {

@@ -58,8 +58,8 @@ struct AudioStream::Impl {
 
     float VolumeAt(int64_t frame) const;
     // Mixer thread, with `mutex` held: adds up to `frames` frames at output frame
-    // `outStart` into `mix`.
-    void MixInto(float* mix, size_t frames, int64_t outStart);
+    // `outStart` into `mix`. Returns how many it added.
+    size_t MixInto(float* mix, size_t frames, int64_t outStart);
     // Applies equalizer and volume to `frames` frames starting at output frame `outStart`
     // (decode-only streams pass -1 for a fixed volume).
     void Process(float* buf, size_t frames, int64_t outStart);

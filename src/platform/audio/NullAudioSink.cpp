@@ -8,6 +8,7 @@ constexpr int64_t kAhead = 2048;
 }
 
 bool NullAudioSink::Open(const AudioOutputConfig& config, std::function<void()>) {
+    m_stepped = config.stepped;
     m_paced = config.nullSpeed > 0 && !config.stepped;
     m_framesPerSecond = config.sampleRate * (config.nullSpeed > 0 ? config.nullSpeed : 1.0);
     m_start = std::chrono::steady_clock::now();

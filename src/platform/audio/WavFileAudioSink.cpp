@@ -31,6 +31,7 @@ bool WavFileAudioSink::Open(const AudioOutputConfig& config, std::function<void(
     Close();
     m_path = config.wavPath;
     m_float = config.wavFloat;
+    m_stepped = config.stepped;
     m_rate = config.sampleRate;
     m_channels = config.channels;
     m_written = 0;

@@ -18,6 +18,7 @@ public:
     void Write(const float* frames, size_t count) override;
     int64_t Heard() const override { return m_written; }
     size_t BlockFrames() const override { return 4096; }
+    bool TrimsTail() const override { return !m_stepped; }
 
 private:
     bool WriteHeader(uint32_t dataBytes);
@@ -25,6 +26,7 @@ private:
     FILE* m_file = nullptr;
     std::string m_path, m_tempPath;
     bool m_float = true;
+    bool m_stepped = false;
     int m_rate = 44100, m_channels = 2;
     std::atomic<int64_t> m_written{0};
     std::vector<int16_t> m_pcm;

@@ -8,6 +8,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/intreadwrite.h>
 #include <libswresample/swresample.h>
 }
 
@@ -127,7 +128,9 @@ FfmpegAudioDecoder::Result FfmpegAudioDecoder::Open(const std::string& path, boo
 
     const AVCodec* codec = nullptr;
     m_stream = av_find_best_stream(m_fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
-    if (m_stream < 0 || !codec) return NoCodec;
+    if (m_stream == AVERROR_DECODER_NOT_FOUND) return NoCodec;
+    if (m_stream < 0) return FileForm;  // no audio in it: not a format we play
+    if (!codec) return NoCodec;
     for (unsigned i = 0; i < m_fmt->nb_streams; ++i)
         if (static_cast<int>(i) != m_stream) m_fmt->streams[i]->discard = AVDISCARD_ALL;
     AVStream* stream = m_fmt->streams[m_stream];
@@ -143,20 +146,26 @@ FfmpegAudioDecoder::Result FfmpegAudioDecoder::Open(const std::string& path, boo
 
     m_info.sampleRate = stream->codecpar->sample_rate;
     m_info.channels = stream->codecpar->ch_layout.nb_channels;
-    m_info.bits = stream->codecpar->bits_per_raw_sample ? stream->codecpar->bits_per_raw_sample
-                                                        : stream->codecpar->bits_per_coded_sample;
+    const AVCodecDescriptor* desc = avcodec_descriptor_get(stream->codecpar->codec_id);
+    m_lossless = desc && (desc->props & AV_CODEC_PROP_LOSSLESS);
+    m_info.bits = !m_lossless ? 0
+                  : stream->codecpar->bits_per_raw_sample ? stream->codecpar->bits_per_raw_sample
+                                                          : stream->codecpar->bits_per_coded_sample;
     m_info.codec = codec->name;
     m_info.format = m_fmt->iformat->name;
     m_startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     if (m_info.sampleRate <= 0 || m_info.channels <= 0) return NoCodec;
 
-    // The length must be exact; a bit-rate guess (VBR MP3 without a header) isn't.
+    // The length must be exact; a bit-rate guess (VBR MP3 without a header) isn't, and
+    // an MP3 header counts the encoder's padding, which decoding drops. The scan also
+    // indexes every packet, which makes MP3 seeks exact.
     // Modules are rendered by their demuxer, so scanning one would play it through:
     // their length comes from the module itself.
     bool isModule = m_info.format == "libopenmpt";
     bool estimated = m_fmt->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE ||
                      (stream->duration == AV_NOPTS_VALUE && m_fmt->duration == AV_NOPTS_VALUE);
-    if (!isModule && (prescan || estimated)) {
+    bool padded = stream->codecpar->codec_id == AV_CODEC_ID_MP3;
+    if (!isModule && (prescan || estimated || padded)) {
         m_length = ScanLength();
         if (m_length < 0) return FileForm;
     } else if (stream->duration != AV_NOPTS_VALUE) {
@@ -173,15 +182,23 @@ double FfmpegAudioDecoder::ScanLength() {
     AVStream* stream = m_fmt->streams[m_stream];
     int64_t end = AV_NOPTS_VALUE;
     int64_t sum = 0;
+    int64_t startSkip = 0, endPadding = 0;  // samples the decoder will drop
     while (av_read_frame(m_fmt, m_pkt) >= 0) {
         if (m_pkt->stream_index == m_stream) {
             sum += m_pkt->duration;
             if (m_pkt->pts != AV_NOPTS_VALUE) end = std::max(end, m_pkt->pts + m_pkt->duration);
+            size_t size = 0;
+            const uint8_t* skip = av_packet_get_side_data(m_pkt, AV_PKT_DATA_SKIP_SAMPLES, &size);
+            if (skip && size >= 8) {
+                startSkip = std::max<int64_t>(startSkip, AV_RL32(skip));
+                endPadding += AV_RL32(skip + 4);
+            }
         }
         av_packet_unref(m_pkt);
     }
     double tb = av_q2d(stream->time_base);
     double length = end != AV_NOPTS_VALUE ? (end - m_startPts) * tb : sum * tb;
+    length -= static_cast<double>(startSkip + endPadding) / m_info.sampleRate;
     // Back to the start; the scan has indexed the packets, so later seeks are exact too.
     if (av_seek_frame(m_fmt, m_stream, m_startPts, AVSEEK_FLAG_BACKWARD) < 0 &&
         avformat_seek_file(m_fmt, m_stream, INT64_MIN, m_startPts, m_startPts, AVSEEK_FLAG_BYTE) < 0)
@@ -194,7 +211,11 @@ bool FfmpegAudioDecoder::Seek(double seconds) {
     if (seconds < 0) seconds = 0;
     AVStream* stream = m_fmt->streams[m_stream];
     int64_t target = static_cast<int64_t>(seconds * m_outRate + 0.5);
-    int64_t ts = m_startPts + av_rescale_q(target, AVRational{1, m_outRate}, stream->time_base);
+    // Lossy decoders need a few frames before the target to rebuild their state (the
+    // MP3 bit reservoir, overlapping transforms); what they give for those is dropped.
+    int64_t preroll = m_lossless ? 0 : m_outRate / 10;
+    int64_t ts = m_startPts + av_rescale_q(std::max<int64_t>(0, target - preroll), AVRational{1, m_outRate},
+                                           stream->time_base);
     int r = avformat_seek_file(m_fmt, m_stream, INT64_MIN, ts, ts, 0);
     if (r < 0) r = av_seek_frame(m_fmt, m_stream, ts, AVSEEK_FLAG_BACKWARD);
     if (r < 0) return false;

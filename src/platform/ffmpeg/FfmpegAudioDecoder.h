@@ -68,7 +68,7 @@ private:
     int m_stream = -1;
     int m_outRate = 44100;
     int m_outChannels = 2;
-    bool m_direct = false;  // same rate, 1 or 2 channels: converted by hand
+    bool m_lossless = false;
     int m_swrInRate = 0, m_swrInFormat = -1, m_swrInChannels = 0;
     bool m_flushing = false, m_ended = false, m_swrDrained = false;
     std::vector<float> m_pending;
