@@ -1,0 +1,198 @@
+#include "collections/CollectionManager.h"
+
+#include <sys/stat.h>
+
+#include "core/AppMessages.h"
+#include "core/MultiThreadJobQueue.h"
+#include "core/Qlog.h"
+#include "core/Transmitter.h"
+#include "library/SQLManager.h"
+#include "platform/volumes/VolumeInfo.h"
+
+namespace {
+int ValueOr(const std::function<int()>& fn, int fallback) { return fn ? fn() : fallback; }
+}  // namespace
+
+CollectionManager::CollectionManager(SQLManager* sql, Transmitter* bus)
+    : CollectionManager(sql, bus, Config(), nullptr) {}
+
+CollectionManager::CollectionManager(SQLManager* sql, Transmitter* bus, Config config,
+                                     std::shared_ptr<VolumeInfo> volumes)
+    : m_sql(sql), m_bus(bus), m_config(std::move(config)), m_volumes(std::move(volumes)),
+      m_progress(std::make_shared<CollectionProgress>()) {
+    if (!m_volumes) m_volumes = VolumeInfo::System();
+}
+
+CollectionManager::~CollectionManager() {
+    // The queue aborts a running job and waits for it before anything it uses goes.
+    m_queue.reset();
+}
+
+MultiThreadJobQueue& CollectionManager::Queue() {
+    if (!m_queue) {
+        m_queue = std::make_unique<MultiThreadJobQueue>();
+        m_queue->SetMaxThreads(1);
+    }
+    return *m_queue;
+}
+
+int CollectionManager::ReadDepth() const { return ValueOr(m_config.autoReadDepth, 50); }
+
+void CollectionManager::Send(int msg) {
+    if (m_bus) m_bus->SendMessage(msg, 0, 0);
+}
+
+const char* CollectionManager::GetCollectionTypeLabel(int type) {
+    switch (type) {
+    case CT_LocalFolder: return "Local Folder";
+    case CT_Media: return "Media";
+    case CT_NetFolder: return "Net Folder";
+    case CT_VirtualTracks: return "Virtual tracks";
+    case CT_RemovableStorage: return "Removable Storage";
+    case CT_AudioCD: return "Audio CD";
+    default: return "[Unknown]";
+    }
+}
+
+int CollectionManager::GetPathNameCollectionType(const std::string& path) {
+    // A share written as "//server/share" is a network folder without asking anyone.
+    if (path.size() > 2 && path[0] == '/' && path[1] == '/' && path[2] != '/') return CT_NetFolder;
+    VolumeInfo::Volume volume;
+    if (!m_volumes->FindVolume(path, volume)) return CT_Unknown;
+    switch (volume.type) {
+    case VolumeInfo::DriveFixed: return CT_LocalFolder;
+    case VolumeInfo::DriveRemote: return CT_NetFolder;
+    case VolumeInfo::DriveRemovable: return CT_RemovableStorage;
+    case VolumeInfo::DriveOptical: return m_volumes->HasAudioCd(volume) ? CT_AudioCD : CT_Media;
+    default:
+        TRACE("@1CollectionManager::GetPathNameCollectionType. Unsupported Drive Type: '%s'\n", path.c_str());
+        return CT_Unknown;
+    }
+}
+
+int CollectionManager::GetVolumeSerial(const std::string& path) {
+    return static_cast<int>(m_volumes->GetSerial(path));
+}
+
+bool CollectionManager::AddCollection(const std::string& path, const std::string& name) {
+    TRACEST("@3 CollectionManager::AddCollection.");
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0) return false;
+    if (!m_sql) return false;
+    // "/music/" and "/music" are one folder: keep one spelling so the library's
+    // uniqueness check sees them as the same collection.
+    std::string location = path;
+    while (location.size() > 1 && location.back() == '/') location.pop_back();
+    CollectionRecord rec;
+    rec.dateAdded = DbDateTime::Now();
+    rec.location = location;
+    rec.name = name == path ? location : name;
+    rec.serial = GetVolumeSerial(location);
+    rec.type = GetPathNameCollectionType(location);
+    if (!m_sql->AddCollectionRecord(rec)) return false;
+    if (rec.type == CT_AudioCD) return ImportAudioCD(rec);
+    return QueueJob(rec, true, false, false);
+}
+
+bool CollectionManager::UpdateCollection(const CollectionRecord& collection, bool addNew, bool updateExisting,
+                                         bool removeMissing) {
+    if (m_updating.count(collection.ID)) return false;
+    return QueueJob(collection, addNew, updateExisting, removeMissing);
+}
+
+bool CollectionManager::QueueJob(const CollectionRecord& collection, bool addNew, bool updateExisting,
+                                 bool removeMissing) {
+    m_updating.insert(collection.ID);
+    CollectionUpdateJob::Params p;
+    p.addNew = addNew;
+    p.updateExisting = updateExisting;
+    p.removeMissing = removeMissing;
+    // The depth is taken now and handed to the job, so the options page can change
+    // the setting while a scan runs.
+    p.readDepth = ReadDepth();
+    p.readerThreads = m_config.readerThreads;
+    p.progress = m_progress;
+    p.userLog = m_config.userLog;
+    p.volumes = m_volumes;
+    p.tagReaders = m_config.tagReaders;
+    auto job = std::make_shared<CollectionUpdateJob>(collection, m_sql, std::move(p));
+    Send(AMSG_CollectionsChanged);
+    if (!Queue().AddJob(job)) {
+        m_updating.erase(collection.ID);
+        return false;
+    }
+    return true;
+}
+
+bool CollectionManager::RefreshLocalCollections(bool addNew, bool updateExisting, bool removeMissing) {
+    if (!m_sql) return false;
+    CollectionRecordCollection collections;
+    if (!m_sql->GetCollectionsByType(collections, CT_LocalFolder)) return false;
+    for (const CollectionRecordSP& c : collections)
+        if (c) UpdateCollection(*c, addNew, updateExisting, removeMissing);
+    return true;
+}
+
+bool CollectionManager::ImportFullTrackRecordCollection(int collectionID, const FullTrackRecordCollection& records) {
+    if (!m_sql) return false;
+    int added = 0;
+    {
+        SQLManager::BatchScope batch(*m_sql);
+        for (const FullTrackRecordSP& r : records) {
+            if (!r) continue;
+            TagInfo info;
+            info.Album = r->album.name;
+            info.Artist = r->artist.name;
+            info.Bitrate = static_cast<unsigned int>(r->track.bitrate);
+            info.Genre = r->genre.name;
+            info.Duration = static_cast<unsigned int>(r->track.duration);
+            info.Rating = r->track.rating;
+            info.Size = static_cast<unsigned int>(r->track.size);
+            info.Title = r->track.name;
+            info.TrackNo = r->track.trackNo;
+            info.Year = r->track.year;
+            info.ValidFields = 0x0FFF;
+            if (m_sql->AddNewTrackFromTagInfo(collectionID, r->track.location, info) == 0)
+                TRACE("CollectionManager::ImportFulltrackRecordCollection. Cannot add track\r\n");
+            else
+                ++added;
+        }
+    }
+    if (added > 0) Send(AMSG_CollectionsChanged);
+    return added > 0;
+}
+
+bool CollectionManager::ImportAudioCD(CollectionRecord& collection) {
+    TRACE("@1 CollectionManager::ImportAudioCD. Audio CDs cannot be read yet: '%s'\r\n", collection.location.c_str());
+    return false;
+}
+
+bool CollectionManager::ArmStartupRefresh() {
+    if (ValueOr(m_config.autoUpdate, 0) == 0) return false;
+    m_startupArmed = true;
+    m_startupDue = std::chrono::steady_clock::now() + std::chrono::seconds(ValueOr(m_config.activationDelay, 300));
+    return true;
+}
+
+void CollectionManager::AbortAll() {
+    if (m_queue) m_queue->AbortAllJobs();
+}
+
+void CollectionManager::Poll() {
+    if (m_queue) {
+        JobPtr job;
+        while (m_queue->GetFinishedJob(job)) {
+            auto update = std::dynamic_pointer_cast<CollectionUpdateJob>(job);
+            if (!update) continue;
+            m_updating.erase(update->GetCollectionID());
+            Send(AMSG_CollectionsChanged);
+            if (update->GetAdded() != 0 || update->GetUpdated() != 0 || update->GetRemoved() != 0)
+                Send(AMSG_TracksChanged);
+            if (m_jobFinished) m_jobFinished(*update);
+        }
+    }
+    if (m_startupArmed && std::chrono::steady_clock::now() >= m_startupDue) {
+        m_startupArmed = false;
+        if (ValueOr(m_config.autoUpdate, 0) != 0) RefreshLocalCollections(true, false, true);
+    }
+}
