@@ -1,12 +1,7 @@
-// The desktop program. Provisional window until the application object lands.
-#include <QApplication>
-#include <QMainWindow>
+// The desktop program.
+#include "ui/CHarmoriaApp.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("Harmoria");
-    w.resize(900, 600);
-    w.show();
-    return app.exec();
+    CHarmoriaApp app;
+    return app.Run(argc, argv);
 }

@@ -1,0 +1,76 @@
+#include "ui/CHarmoriaDlg.h"
+
+#include "core/AppMessages.h"
+#include "core/Qlog.h"
+#include "core/app/PrgAPI.h"
+#include "ui/UiResources.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSessionManager>
+
+CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(QStringLiteral("Harmoria"));
+    setWindowIcon(UiResources::GetAppIcon());
+    resize(900, 600);
+
+    m_fileMenu = menuBar()->addMenu(QString());
+    m_exitAction = m_fileMenu->addAction(QString());
+    m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_exitAction->setShortcutContext(Qt::ApplicationShortcut);
+    connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
+    ReloadStrings();
+
+    PrgAPI* api = PrgAPI::Instance();
+    api->RegisterReceiver(this);
+    m_postedTimer.setInterval(500);
+    connect(&m_postedTimer, &QTimer::timeout, this, [] {
+        if (PrgAPI* a = PrgAPI::InstanceIfExists()) a->ProcessPostedMessages();
+    });
+    m_postedTimer.start();
+
+    // The desktop session ends: keep what the user set.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [](QSessionManager&) {
+        if (PrgAPI* a = PrgAPI::InstanceIfExists()) a->SaveOptions();
+    });
+}
+
+CHarmoriaDlg::~CHarmoriaDlg() {
+    m_postedTimer.stop();
+    if (PrgAPI* api = PrgAPI::InstanceIfExists()) api->UnregisterReceiver(this);
+}
+
+void CHarmoriaDlg::ReloadStrings() {
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    m_fileMenu->setTitle(QStringLiteral("&Harmoria"));
+    m_exitAction->setText(api ? QString::fromStdString(api->GetString(142)) : QStringLiteral("Exit"));
+}
+
+void CHarmoriaDlg::OnMessage(int msg, std::intptr_t, std::intptr_t) {
+    if (msg == AMSG_ShowMainWindow) BringToFront();
+}
+
+void CHarmoriaDlg::BringToFront() {
+    if (isMinimized() || !isVisible()) showNormal();
+    raise();
+    activateWindow();
+}
+
+void CHarmoriaDlg::OnArgumentRecord(const QString& text, bool hasData) {
+    const std::string s = text.toStdString();
+    switch (m_handOver.OnRecord(s, hasData)) {
+        case ArgumentHandOver::Play:
+            TRACE("@2 CHarmoriaDlg::OnCopyData. Play: '%s'\r\n", s.c_str());
+            emit mediaHandedOver(text, false);
+            break;
+        case ArgumentHandOver::Enqueue:
+            TRACE("@2 CHarmoriaDlg::OnCopyData. Enqueue: '%s'\r\n", s.c_str());
+            emit mediaHandedOver(text, true);
+            break;
+        case ArgumentHandOver::None:
+            if (!hasData) TRACE("@3 CHarmoriaDlg::OnCopyData. End of arguments\r\n");
+            break;
+    }
+}

@@ -1,0 +1,117 @@
+#include "core/app/PrgAPI.h"
+#include "ui/CHarmoriaApp.h"
+#include "ui/CHarmoriaDlg.h"
+#include "ui/CMessageDlg.h"
+#include "ui/UiResources.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace {
+
+QApplication* App() {
+    static int argc = 1;
+    static char name[] = "test_ui";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return app;
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        setenv("LANG", "C", 1);
+        PrgAPI::SetHomeFolder(home.path());
+    }
+    void TearDown() override { PrgAPI::DeleteInstance(); }
+    testsupport::TempDir home;
+};
+
+}  // namespace
+
+TEST(CHarmoriaApp, HomeOptionAndLocations) {
+    QStringList args = {"--home", "/h", "a.mp3", "--home=/k", "-q", "/b.mp3"};
+    EXPECT_EQ(CHarmoriaApp::TakeHomeOption(args), "/k");
+    EXPECT_EQ(args, (QStringList {"a.mp3", "-q", "/b.mp3"}));
+    const QStringList abs = CHarmoriaApp::AbsoluteLocations({"a.mp3", "-q", "/b.mp3", "http://x/y", "\\\\s\\x"});
+    EXPECT_EQ(abs[0], QDir::current().absoluteFilePath("a.mp3"));
+    EXPECT_EQ(abs.mid(1), (QStringList {"-q", "/b.mp3", "http://x/y", "\\\\s\\x"}));
+}
+
+TEST_F(MainWindowTest, TitleExitAndPostedMessages) {
+    CHarmoriaDlg window;
+    EXPECT_EQ(window.windowTitle(), "Harmoria");
+    QAction* exit = nullptr;
+    for (QAction* menu : window.menuBar()->actions())
+        for (QAction* a : menu->menu()->actions())
+            if (a->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Q)) exit = a;
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->text(), "Exit");
+    EXPECT_EQ(exit->shortcut().toString(), "Ctrl+Q");
+
+    window.show();
+    if (const char* dir = getenv("HARMORIA_UI_SNAPSHOT_DIR")) window.grab().save(QString(dir) + "/main-window.png");
+    exit->trigger();
+    EXPECT_FALSE(window.isVisible());
+
+    std::vector<std::pair<QString, bool>> handed;
+    QObject::connect(&window, &CHarmoriaDlg::mediaHandedOver,
+                     [&handed](const QString& location, bool enqueue) { handed.emplace_back(location, enqueue); });
+    window.OnArgumentRecord("/m/a.mp3", true);
+    window.OnArgumentRecord("/m/b.mp3", true);
+    window.OnArgumentRecord("", false);
+    window.OnArgumentRecord("/m/c.mp3", true);
+    ASSERT_EQ(handed.size(), 3u);
+    EXPECT_EQ(handed[0], std::make_pair(QString("/m/a.mp3"), false));
+    EXPECT_EQ(handed[1], std::make_pair(QString("/m/b.mp3"), true));
+    EXPECT_EQ(handed[2], std::make_pair(QString("/m/c.mp3"), false));
+}
+
+TEST_F(MainWindowTest, MessageDialogButtonsAndResults) {
+    PrgAPI::Instance();
+    for (bool yesNo : {false, true}) {
+        CMessageDlg dlg(nullptr, "text", "caption", yesNo);
+        QStringList labels;
+        for (QObject* o : dlg.children())
+            if (auto* b = qobject_cast<QAbstractButton*>(o)) labels << b->text();
+        EXPECT_EQ(labels, yesNo ? QStringList({"Yes", "No"}) : QStringList({"OK"}));
+        QTimer::singleShot(0, &dlg, [&dlg] {
+            for (QObject* o : dlg.children())
+                if (auto* b = qobject_cast<QAbstractButton*>(o)) {
+                    b->click();
+                    return;
+                }
+        });
+        EXPECT_EQ(dlg.Run(), yesNo ? PrgAPI::IDYES : PrgAPI::IDOK);
+        QTimer::singleShot(0, &dlg, [&dlg] { dlg.reject(); });
+        EXPECT_EQ(dlg.Run(), PrgAPI::IDCANCEL);
+    }
+}
+
+TEST_F(MainWindowTest, FontsAndIcons) {
+    EXPECT_EQ(UiResources::GetFont(0).pixelSize(), 14);
+    EXPECT_EQ(UiResources::GetFont(4).pixelSize(), 16);
+    EXPECT_TRUE(UiResources::GetFont(4).bold());
+    EXPECT_TRUE(UiResources::GetFont(2).italic());
+    EXPECT_TRUE(UiResources::GetFont(9).fixedPitch());
+    EXPECT_EQ(UiResources::GetFont(42).pixelSize(), 14);
+    const std::pair<int, int> sizes[] = {{0, 48}, {4, 24}, {8, 24}, {9, 16}, {61, 32}, {68, 32}, {30, 16}};
+    for (const auto& [index, size] : sizes) {
+        EXPECT_EQ(UiResources::IconSize(index), size);
+        EXPECT_FALSE(UiResources::GetIcon(index).isNull());
+    }
+    EXPECT_TRUE(UiResources::GetIcon(69).isNull());
+    EXPECT_EQ(UiResources::GetImageList().size(), 69);
+    EXPECT_EQ(UiResources::GetImageList()[5].size(), QSize(16, 16));
+    EXPECT_EQ(UiResources::IconForMediaKind(24), 28);
+    EXPECT_EQ(UiResources::IconForMediaKind(104), 29);
+    EXPECT_EQ(UiResources::IconForMediaKind(200), 30);
+}

@@ -1,0 +1,153 @@
+// Two real processes of the desktop program on one home folder: the second hands its
+// arguments to the first and ends.
+#include "core/IniFile.h"
+#include "platform/singleinstance/SingleInstance.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+
+namespace {
+
+const char* const kProgram = HARMORIA_BINARY_DIR "/src/ui/harmoria";
+
+pid_t Start(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
+// Waits until the file holds the text (or the time is up).
+bool WaitFor(const std::string& file, const std::string& text, int ms = 20000) {
+    for (int waited = 0; waited < ms; waited += 50) {
+        if (ReadFile(file).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+int WaitExit(pid_t pid, int ms = 20000) {
+    for (int waited = 0; waited < ms; waited += 20) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+}
+
+class TwoInstances : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        home = QFileInfo(QString::fromStdString(dir.path())).canonicalFilePath().toStdString();
+        // Every log line to debug.log, so the test sees what the first instance received.
+        ASSERT_TRUE(WriteFile(home + "/log.me", "[QLOG]\nViewer=1\nDepth=10\n"));
+        log = home + "/debug.log";
+    }
+    void TearDown() override {
+        if (first > 0) {
+            kill(first, SIGKILL);
+            waitpid(first, nullptr, 0);
+        }
+    }
+    TempDir dir;
+    std::string home, log;
+    pid_t first = -1;
+};
+
+}  // namespace
+
+TEST_F(TwoInstances, SecondStartHandsOverItsArgumentsInOrderAndExits) {
+    first = Start({kProgram, "--home", home});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(WaitFor(log, "Starting"));
+    SingleInstance probe(QString::fromStdString(home));
+    for (int i = 0; i < 200 && !probe.IsAnotherRunning(100); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    // The socket is the user's alone.
+    struct stat st {};
+    ASSERT_EQ(stat(probe.SocketPath().toUtf8().constData(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // Relative locations arrive absolute: the first instance has another current folder.
+    const std::string cwd = QDir::currentPath().toStdString();
+    EXPECT_EQ(testsupport::RunProgram({kProgram, "--home", home, "/m/a.mp3", "rel/b.ogg"}), 0);
+    ASSERT_TRUE(WaitFor(log, "End of arguments"));
+    EXPECT_EQ(testsupport::RunProgram({kProgram, "--home=" + home, "-Q", "/m/c.flac"}), 0);
+    ASSERT_TRUE(WaitFor(log, "Enqueue: '/m/c.flac'"));
+
+    const std::string text = ReadFile(log);
+    const size_t a = text.find("Play: '/m/a.mp3'");
+    const size_t b = text.find("Enqueue: '" + cwd + "/rel/b.ogg'");
+    const size_t end = text.find("End of arguments");
+    const size_t c = text.find("Enqueue: '/m/c.flac'");
+    ASSERT_NE(a, std::string::npos) << text;
+    ASSERT_NE(b, std::string::npos) << text;
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, end);
+    EXPECT_LT(end, c);
+    EXPECT_EQ(text.find("Play: '/m/c.flac'"), std::string::npos);
+
+    // A terminate request ends the first through its normal exit.
+    kill(first, SIGTERM);
+    EXPECT_EQ(WaitExit(first), 0);
+    first = -1;
+    IniFile mon(home + "/appmon.ini");
+    mon.Load();
+    std::string running;
+    EXPECT_TRUE(mon.GetValue("AppMon", "Running", running));
+    EXPECT_EQ(running, "0");
+    EXPECT_TRUE(WaitFor(log, "<<<OUT: PrgAPI::~PrgAPI", 100));
+}
+
+TEST_F(TwoInstances, DifferentHomesRunSideBySide) {
+    first = Start({kProgram, "--home", home});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(WaitFor(log, "Starting"));
+    TempDir other;
+    ASSERT_TRUE(WriteFile(other.file("log.me"), "[QLOG]\nViewer=1\n"));
+    const pid_t second = Start({kProgram, "--home", other.path()});
+    ASSERT_GT(second, 0);
+    EXPECT_TRUE(WaitFor(other.file("debug.log"), "Starting"));
+    kill(second, SIGTERM);
+    EXPECT_EQ(WaitExit(second), 0);
+}
+
+TEST(SingleInstance, NobodyListening) {
+    TempDir dir;
+    SingleInstance si(QString::fromStdString(dir.path()));
+    EXPECT_FALSE(si.SocketPath().isEmpty());
+    EXPECT_FALSE(si.IsAnotherRunning(100));
+    EXPECT_FALSE(si.SendArguments({"/m/a.mp3"}, 100));
+    SingleInstance other(QString::fromStdString(dir.path()) + "/x");
+    EXPECT_NE(si.SocketPath(), other.SocketPath());
+}
