@@ -14,6 +14,7 @@ IniAppSettings::~IniAppSettings() {
 }
 
 void IniAppSettings::BeginBatch() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (m_batchDepth++ > 0) return;
     m_batch = std::make_unique<IniFile>(m_path);
     m_batch->Load();
@@ -21,6 +22,7 @@ void IniAppSettings::BeginBatch() {
 }
 
 bool IniAppSettings::EndBatch() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (m_batchDepth == 0) return false;
     if (--m_batchDepth > 0) return true;
     bool ok = !m_batchDirty || m_batch->Save();
@@ -29,6 +31,7 @@ bool IniAppSettings::EndBatch() {
 }
 
 bool IniAppSettings::Open(const std::string& path) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (!path.empty()) m_path = path;
     if (m_path.empty()) m_path = HomeFolder::Join(HomeFolder::Resolve(""), DefaultFileName);
     return true;
@@ -38,6 +41,7 @@ bool IniAppSettings::Save() { return true; }
 
 bool IniAppSettings::ReadString(const std::string& section, const std::string& key, std::string& out,
                                 const std::string& defaultValue) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     out = defaultValue;
     IniFile fromDisk;
     const IniFile* ini = m_batch.get();
@@ -78,6 +82,7 @@ int IniAppSettings::ParseInt(const std::string& text) {
 }
 
 bool IniAppSettings::ReadInt(const std::string& section, const std::string& key, int& out, int defaultValue) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     out = defaultValue;
     std::string text;
     if (!ReadString(section, key, text, "")) return false;
@@ -90,6 +95,7 @@ bool IniAppSettings::WriteInt(const std::string& section, const std::string& key
 }
 
 bool IniAppSettings::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
     if (m_path.empty()) return false;
     std::string old;
     if (m_batch) {

@@ -4,6 +4,7 @@
 #include "core/AppSettings.h"
 
 #include <memory>
+#include <mutex>
 
 class IniFile;
 
@@ -38,6 +39,9 @@ public:
 
 private:
     std::string m_path;
+    // The program uses settings from the main thread; the lock only keeps a stray call
+    // from another thread from losing a concurrent write.
+    std::recursive_mutex m_lock;
     std::unique_ptr<IniFile> m_batch;
     int m_batchDepth = 0;
     bool m_batchDirty = false;
