@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+
+#include "collections/CollectionTestSupport.h"
+#include "collections/CollectionUpdateJob.h"
+
+namespace fs = std::filesystem;
+using colltest::Library;
+using colltest::LogCapture;
+
+namespace {
+
+CollectionRecord AddFolderCollection(Library& lib) {
+    CollectionRecord rec;
+    rec.name = "Music";
+    rec.location = lib.music;
+    rec.type = 1;
+    EXPECT_TRUE(lib.sql.AddCollectionRecord(rec));
+    return rec;
+}
+
+CollectionUpdateJob::Params MakeParams(Library& lib, bool addNew, bool updateExisting, bool removeMissing) {
+    CollectionUpdateJob::Params p;
+    p.addNew = addNew;
+    p.updateExisting = updateExisting;
+    p.removeMissing = removeMissing;
+    p.userLog = lib.MakeConfig().userLog;
+    p.readerThreads = 2;
+    return p;
+}
+
+// A reader that reports a fixed tag for every file and counts its calls.
+CollectionUpdateJob::TagReaderFactory FixedReader(std::atomic<int>& calls, TagInfo tag, unsigned int mask,
+                                                  int delayMs = 0) {
+    return [&calls, tag, mask, delayMs]() -> CollectionUpdateJob::TagReader {
+        return [&calls, tag, mask, delayMs](const std::string&, TagInfo& info) {
+            ++calls;
+            if (delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            info = tag;
+            return mask;
+        };
+    };
+}
+
+}  // namespace
+
+TEST(CollectionUpdateJob, TinyFileIsAFailureWithItsLogLine) {
+    Library lib;
+    testsupport::WriteFile(lib.music + "/x.mp3", std::string(1023, 'x'));
+    ASSERT_TRUE(colltest::MakeTaggedFile(lib.music + "/ok.mp3", "Fine", "Someone", "Something"));
+    CollectionRecord rec = AddFolderCollection(lib);
+    LogCapture capture;
+    CollectionUpdateJob job(rec, &lib.sql, MakeParams(lib, true, false, false));
+    job.Execute();
+    EXPECT_EQ(job.GetStatus(), CollectionUpdateJob::JS_Done);
+    EXPECT_EQ(job.GetMediaFiles(), 2);
+    EXPECT_EQ(job.GetFailed(), 1);
+    EXPECT_EQ(job.GetAdded(), 1);
+    EXPECT_TRUE(capture.Contains("CollectionUpdateJob::RecurseDirectories ReadTags Failure on: " + lib.music + "/x.mp3"));
+    EXPECT_TRUE(capture.Contains("CollectionManagerJob::RecurseDirectories. Processing '" + lib.music + "/x.mp3'"));
+    EXPECT_TRUE(capture.Contains("CollectionManagerJob::RecurseDirectories. Entering '" + lib.music + "'"));
+    for (const char* line : {"BENCH: Total Time: ", "BENCH: Pure Time: ", "BENCH: TrackUniqueness: ",
+                             "BENCH: Notification: ", "BENCH: AddNew: ", "BENCH: ReadTime: "})
+        EXPECT_TRUE(capture.Contains(line)) << line;
+}
+
+TEST(CollectionUpdateJob, EmptyFolderStillGetsItsDateUpdated) {
+    Library lib;
+    CollectionRecord rec = AddFolderCollection(lib);
+    rec.dateUpdated = DbDateTime();
+    ASSERT_TRUE(lib.sql.UpdateCollectionRecord(rec));
+    LogCapture capture;
+    CollectionUpdateJob job(rec, &lib.sql, MakeParams(lib, true, true, true));
+    job.Execute();
+    EXPECT_EQ(job.GetStatus(), CollectionUpdateJob::JS_Done);
+    CollectionRecord stored;
+    ASSERT_TRUE(lib.sql.GetCollectionRecord(rec.ID, stored));
+    EXPECT_FALSE(stored.dateUpdated.IsZero());
+    EXPECT_TRUE(capture.Contains("BENCH: AddNew: "));  // a zero count prints, never divides by zero
+    // An empty folder proves nothing about the files: the removal step was skipped.
+    EXPECT_TRUE(job.RemovalSkipped());
+}
+
+TEST(CollectionUpdateJob, AbortLeavesStateAbortedAndDateUpdatedWritten) {
+    Library lib;
+    for (int i = 0; i < 40; ++i) testsupport::WriteFile(lib.music + "/t" + std::to_string(i) + ".mp3", std::string(2048, 'x'));
+    CollectionRecord rec = AddFolderCollection(lib);
+    std::atomic<int> calls{0};
+    TagInfo tag;
+    tag.Title = "Slow";
+    auto params = MakeParams(lib, true, false, false);
+    params.tagReaders = FixedReader(calls, tag, TIF_Title, 20);
+    auto progress = std::make_shared<CollectionProgress>();
+    params.progress = progress;
+    CollectionUpdateJob job(rec, &lib.sql, params);
+    std::thread worker([&] { job.Execute(); });
+    while (progress->done.load() < 5) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(progress->stage.load(), CollectionProgress::AddingAndUpdating);
+    EXPECT_EQ(progress->total.load(), 40);
+    job.Abort();
+    worker.join();
+    EXPECT_EQ(job.GetStatus(), CollectionUpdateJob::JS_Aborted);
+    EXPECT_LT(job.GetAdded(), 40);
+    EXPECT_EQ(progress->stage.load(), 0);
+    EXPECT_EQ(progress->done.load(), 0);
+    CollectionRecord stored;
+    ASSERT_TRUE(lib.sql.GetCollectionRecord(rec.ID, stored));
+    EXPECT_FALSE(stored.dateUpdated.IsZero());
+    // What was added before the abort is stored.
+    EXPECT_EQ(lib.TrackCount(rec.ID), job.GetAdded());
+}
+
+TEST(CollectionUpdateJob, QuickUpdateReadsOnlyNewFilesAndKeepsWalkOrder) {
+    Library lib;
+    fs::create_directories(lib.music + "/b");
+    for (const char* f : {"1.mp3", "2.mp3", "b/3.ogg", "b/4.wav"})
+        testsupport::WriteFile(lib.music + "/" + f, std::string(2048, 'x'));
+    CollectionRecord rec = AddFolderCollection(lib);
+    std::atomic<int> calls{0};
+    TagInfo tag;
+    tag.Title = "T";
+    auto params = MakeParams(lib, true, false, false);
+    params.tagReaders = FixedReader(calls, tag, TIF_Title);
+    CollectionUpdateJob first(rec, &lib.sql, params);
+    first.Execute();
+    EXPECT_EQ(first.GetAdded(), 4);
+    EXPECT_EQ(first.GetFolders(), 1);
+    EXPECT_EQ(first.GetFiles(), 4);
+    EXPECT_EQ(calls.load(), 4);
+
+    testsupport::WriteFile(lib.music + "/b/5.mp3", std::string(2048, 'x'));
+    calls = 0;
+    CollectionUpdateJob::Params qp = params;
+    qp.removeMissing = true;
+    CollectionUpdateJob quick2(rec, &lib.sql, qp);
+    quick2.Execute();
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_EQ(quick2.GetAdded(), 1);
+    EXPECT_EQ(quick2.GetMediaFiles(), 5);
+    EXPECT_EQ(lib.TrackCount(rec.ID), 5);
+
+    // User messages come in walk order even though two threads read the tags.
+    std::vector<std::string> adding;
+    for (const std::string& l : lib.UserLog())
+        if (l.rfind("Adding: ", 0) == 0) adding.push_back(l.substr(8));
+    ASSERT_EQ(adding.size(), 5u);
+    std::vector<std::string> walked;
+    CollectionFolderWalker walker;
+    std::atomic<bool> no{false};
+    CollectionFolderWalker::Counters c;
+    std::vector<CollectionFolderWalker::Entry> entries;
+    walker.Walk(lib.music, no, c, entries);
+    for (auto& e : entries)
+        if (!e.IsFolder() && e.path != lib.music + "/b/5.mp3") walked.push_back(e.path);
+    adding.pop_back();  // the one added by the quick update
+    EXPECT_EQ(adding, walked);
+}
+
+TEST(CollectionUpdateJob, FieldEmptiedByTrimmingKeepsTheStoredValue) {
+    Library lib;
+    testsupport::WriteFile(lib.music + "/song.mp3", std::string(2048, 'x'));
+    CollectionRecord rec = AddFolderCollection(lib);
+    std::atomic<int> calls{0};
+    TagInfo tag;
+    tag.Title = "  Song \r\n";
+    tag.Artist = "Band";
+    auto params = MakeParams(lib, true, true, false);
+    params.tagReaders = FixedReader(calls, tag, TIF_Title | TIF_Artist);
+    CollectionUpdateJob first(rec, &lib.sql, params);
+    first.Execute();
+    ASSERT_EQ(first.GetAdded(), 1);
+    auto tracks = lib.Tracks(rec.ID);
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks[0].name, "Song");
+    const int artist = tracks[0].artID;
+    EXPECT_GT(artist, 2);
+
+    // The tag now holds only blanks for the artist: the artist is not "changed to nothing".
+    tag.Artist = " \t ";
+    tag.Title = "Song 2";
+    params.tagReaders = FixedReader(calls, tag, TIF_Title | TIF_Artist);
+    CollectionUpdateJob second(rec, &lib.sql, params);
+    second.Execute();
+    EXPECT_EQ(second.GetUpdated(), 1);
+    tracks = lib.Tracks(rec.ID);
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks[0].name, "Song 2");
+    EXPECT_EQ(tracks[0].artID, artist);
+    auto log = lib.UserLog();
+    EXPECT_NE(std::find(log.begin(), log.end(), "Update: " + lib.music + "/song.mp3"), log.end());
+}
