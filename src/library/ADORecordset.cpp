@@ -49,6 +49,8 @@ ADORecordset::ADORecordset(ADODatabase* db) : m_db(db) {}
 
 ADORecordset::~ADORecordset() { Close(); }
 
+bool ADORecordset::Open(const std::string& source) { return Open(source, DbParams{}, 0, 1, 1); }
+
 bool ADORecordset::Open(const std::string& source, int cursorType, int lockType, int options) {
     return Open(source, DbParams{}, cursorType, lockType, options);
 }

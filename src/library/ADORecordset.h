@@ -26,7 +26,10 @@ public:
     ADORecordset(const ADORecordset&) = delete;
     ADORecordset& operator=(const ADORecordset&) = delete;
 
-    bool Open(const std::string& source, int cursorType = 0, int lockType = 1, int options = 1);
+    // A read cursor on a statement without values.
+    bool Open(const std::string& source);
+    bool Open(const std::string& source, int cursorType, int lockType, int options);
+    // With the values of its "?" placeholders (Open(sql, {a, b}) or Open(sql, {a}, 2, 2, 1)).
     bool Open(const std::string& source, const DbParams& params, int cursorType = 0, int lockType = 1,
               int options = 1);
     bool IsOpen() const;

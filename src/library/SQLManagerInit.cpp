@@ -24,53 +24,53 @@ bool IsFolder(const std::string& path) {
 }
 
 struct TableDef {
-    const char* logLine;
+    const char* table;
     const char* statements[4];
 };
 
 // Schema 5, in the order of creation; each table with its indexes and default rows.
 const TableDef kSchema[] = {
-    {"@3 SQLManager::Init. Creating DBInfo Table\r\n", {"CREATE TABLE DBInfo (version int NOT NULL)", nullptr}},
-    {"@3 SQLManager::Init. Creating Genres Table\r\n",
+    {"DBInfo", {"CREATE TABLE DBInfo (version int NOT NULL)", nullptr}},
+    {"Genres",
      {"CREATE TABLE Genres ( ID COUNTER PRIMARY KEY,Name varchar(100) WITH COMP NOT NULL)",
       "CREATE INDEX GenresName ON Genres (Name)", "INSERT INTO Genres (Name) VALUES ('[Unknown]')", nullptr}},
-    {"@3 SQLManager::Init. Creating Artists Table\r\n",
+    {"Artists",
      {"CREATE TABLE Artists ( ID COUNTER PRIMARY KEY,Name varchar(100) WITH COMP NOT NULL,GenreID int NOT NULL,Rating smallint NOT NULL)",
       "CREATE INDEX ArtistsName ON Artists (Name)",
       "INSERT INTO Artists (Name, GenreID, Rating) VALUES ('[Unknown]', 1, 76)",
       "INSERT INTO Artists (Name, GenreID, Rating) VALUES ('[Various]', 1, 76)"}},
-    {"@3 SQLManager::Init. Creating Albums Table\r\n",
+    {"Albums",
      {"CREATE TABLE Albums ( ID COUNTER PRIMARY KEY,Name varchar(100) WITH COMP NOT NULL,artID int NOT NULL,[Year] smallint NOT NULL,Rating smallint NOT NULL)",
       "CREATE INDEX AlbumsName ON Albums(Name)", nullptr}},
-    {"@3 SQLManager::Init. Creating Collections Table\r\n",
+    {"Collections",
      {"CREATE TABLE Collections ( ID COUNTER PRIMARY KEY,Name varchar(255) WITH COMP NOT NULL,PathName varchar(255) WITH COMP NOT NULL,Serial int NOT NULL,Type smallint NOT NULL,DateAdded date NOT NULL,DateUpdated date)",
       "CREATE INDEX Name ON Collections (Name)", nullptr}},
-    {"@3 SQLManager::Init. Creating Tracks Table\r\n",
+    {"Tracks",
      {"CREATE TABLE Tracks ( ID COUNTER PRIMARY KEY,Name varchar(100) WITH COMP NOT NULL,Type smallint NOT NULL,DateAdded date NOT NULL,albID int NOT NULL,artID int NOT NULL,CollectionID int NOT NULL,genreID int NOT NULL,Path varchar(255) WITH COMP NOT NULL,Bitrate smallint,Duration int,[Size] int,TrackNo smallint,[Year] smallint NOT NULL,Rating smallint NOT NULL)",
       "CREATE INDEX TracksName ON Tracks (Name)", "CREATE INDEX TracksPath ON Tracks (Path)", nullptr}},
-    {"@3 SQLManager::Init. Creating HistArtists Table\r\n",
+    {"HistArtists",
      {"CREATE TABLE HistArtists ( ID COUNTER PRIMARY KEY,Name varchar(100) WITH COMP NOT NULL)",
       "CREATE INDEX HistArtistsName ON HistArtists (Name)", "INSERT INTO HistArtists (Name) VALUES ('[Unknown]')",
       nullptr}},
-    {"@3 SQLManager::Init. Creating HistTracks Table\r\n",
+    {"HistTracks",
      {"CREATE TABLE HistTracks ( ID COUNTER PRIMARY KEY,Name varchar(100) WITH COMP NOT NULL,artID int NOT NULL)",
       "CREATE INDEX HistTracksName ON HistTracks (Name)", nullptr}},
-    {"@3 SQLManager::Init. Creating HistLog Table\r\n",
+    {"HistLog",
      {"CREATE TABLE HistLog ( ID COUNTER PRIMARY KEY,actID smallint NOT NULL,DateAdded date NOT NULL,trackID int NOT NULL)",
       "CREATE INDEX HistLogTrackID ON HistLog (trackID)", nullptr}},
-    {"@3 SQLManager::Init. Creating TracksInfo Table\r\n",
+    {"TracksInfo",
      {"CREATE TABLE TracksInfo ( ID COUNTER PRIMARY KEY,trackID int NOT NULL,Name LONGTEXT NOT NULL,DateAdded date NOT NULL,Type smallint NOT NULL)",
       "CREATE INDEX TracksInfoTrackID ON TracksInfo (trackID)", nullptr}},
-    {"@3 SQLManager::Init. Creating AlbumsInfo Table\r\n",
+    {"AlbumsInfo",
      {"CREATE TABLE AlbumsInfo ( ID COUNTER PRIMARY KEY,albID int NOT NULL,Name LONGTEXT NOT NULL,DateAdded date NOT NULL,Type smallint NOT NULL)",
       "CREATE INDEX AlbumsInfoAlbID ON AlbumsInfo (albID)", nullptr}},
-    {"@3 SQLManager::Init. Creating ArtistsInfo Table\r\n",
+    {"ArtistsInfo",
      {"CREATE TABLE ArtistsInfo ( ID COUNTER PRIMARY KEY,artID int NOT NULL,Name LONGTEXT NOT NULL,DateAdded date NOT NULL,Type smallint NOT NULL)",
       "CREATE INDEX ArtistsInfoArtID ON ArtistsInfo (artID)", nullptr}},
-    {"@3 SQLManager::Init. Creating LocalPic Table\r\n",
+    {"LocalPic",
      {"CREATE TABLE LocalPic ( parID int NOT NULL,infoType smallint NOT NULL,Path varchar(255) NOT NULL,Type smallint NOT NULL)",
       "CREATE UNIQUE INDEX LocalPicID ON LocalPic (parID, infoType)", nullptr}},
-    {"@3 SQLManager::Init. Creating InfoRecordRequest Table\r\n",
+    {"InfoRecordRequest",
      {"CREATE TABLE InfoRecordRequest ( parID int NOT NULL,infoType smallint NOT NULL,result smallint NOT NULL,requestTimeStamp int NOT NULL)",
       "CREATE UNIQUE INDEX InfoRecordRequestID ON InfoRecordRequest (parID,infoType)", nullptr}},
 };
@@ -102,7 +102,7 @@ std::string SQLManager::SideFile(const std::string& name) const {
 
 // Runs one table's statements; false when any of them failed.
 static bool RunTableDef(ADODatabase& db, const TableDef& def, int version) {
-    TRACE("%s", def.logLine);
+    TRACE("@3 SQLManager::Init. Creating %s Table\r\n", def.table);
     bool ok = true;
     for (const char* sql : def.statements) {
         if (!sql) break;
