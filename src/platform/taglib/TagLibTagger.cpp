@@ -1,0 +1,506 @@
+#include "platform/taglib/TagLibTagger.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <exception>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <taglib/asffile.h>
+#include <taglib/asftag.h>
+#include <taglib/flacfile.h>
+#include <taglib/id3v2framefactory.h>
+#include <taglib/id3v2synchdata.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpcfile.h>
+#include <taglib/mpegfile.h>
+#include <taglib/popularimeterframe.h>
+#include <taglib/tag.h>
+#include <taglib/unknownframe.h>
+#include <taglib/unsynchronizedlyricsframe.h>
+#include <taglib/vorbisfile.h>
+#include <taglib/xiphcomment.h>
+
+#include "core/Qlog.h"
+
+namespace {
+using TagLib::ByteVector;
+using TagLib::String;
+
+std::string ToUtf8(const String& s) { return s.to8Bit(true); }
+String FromUtf8(const std::string& s) { return String(s, String::UTF8); }
+
+// Decimal value of the leading digits (after blanks); 0 when there are none.
+int LeadingNumber(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    long long v = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        v = v * 10 + (s[i] - '0');
+        if (v > INT_MAX) return INT_MAX;
+    }
+    return static_cast<int>(v);
+}
+
+// ID3v2 frames as TagLib builds them, except "POPM": its body is kept raw, so our own
+// rule decides which frames are valid, and frames we don't touch are written back as
+// they were. New text frames are UTF-8 (converted by TagLib when saved as ID3v2.3).
+template <typename T>
+struct ArgumentOf;
+template <typename C, typename R, typename A>
+struct ArgumentOf<R (C::*)(A) const> {
+    using type = A;
+};
+
+class KeepPopmFrameFactory : public TagLib::ID3v2::FrameFactory {
+public:
+    static KeepPopmFrameFactory* Instance() {
+        static KeepPopmFrameFactory factory;
+        return &factory;
+    }
+
+protected:
+    // The frame header class is not public; take its type from the base's operation.
+    using HeaderPtr = ArgumentOf<decltype(&KeepPopmFrameFactory::updateFrame)>::type;
+
+    KeepPopmFrameFactory() { setDefaultTextEncoding(String::UTF8); }
+    bool updateFrame(HeaderPtr header) const override {
+        if (header->frameID() == "POPM") return false;  // kept as an unknown frame with its raw body
+        return FrameFactory::updateFrame(header);
+    }
+};
+
+// A "POPM" frame written back byte for byte (one our rule calls invalid).
+class RawPopmFrame : public TagLib::ID3v2::Frame {
+public:
+    explicit RawPopmFrame(const ByteVector& body) : Frame(FrameData(body)) { setData(FrameData(body)); }
+    String toString() const override { return String(); }
+
+protected:
+    void parseFields(const ByteVector& data) override { m_body = data; }
+    ByteVector renderFields() const override { return m_body; }
+
+private:
+    static ByteVector FrameData(const ByteVector& body) {
+        return ByteVector("POPM") + TagLib::ID3v2::SynchData::fromUInt(body.size()) + ByteVector(2, '\0') + body;
+    }
+    ByteVector m_body;
+};
+
+// A "POPM" body: owner in Latin-1 ended by a zero byte, the rating byte, the play
+// counter (4 bytes, most significant first). Shorter than 6 bytes or without a zero
+// byte (or without room for the rating) it is ignored.
+struct Popm {
+    bool valid = false;
+    ByteVector owner;
+    unsigned char rating = 0;
+    unsigned int counter = 0;
+};
+
+Popm ParsePopm(const ByteVector& body) {
+    Popm p;
+    if (body.size() < 6) return p;
+    int zero = body.find(ByteVector(1, '\0'));
+    if (zero < 0 || static_cast<unsigned int>(zero) + 1 >= body.size()) return p;
+    p.valid = true;
+    p.owner = body.mid(0, zero);
+    p.rating = static_cast<unsigned char>(body[zero + 1]);
+    const unsigned int counterAt = zero + 2;
+    const unsigned int counterBytes = body.size() - counterAt;
+    if (counterBytes > 4) {
+        // Counters longer than 4 bytes do not fit: keep the highest value we can hold.
+        bool big = false;
+        for (unsigned int i = counterAt; i + 4 < body.size(); ++i)
+            if (body[i] != 0) big = true;
+        p.counter = big ? 0xFFFFFFFFu : body.mid(body.size() - 4, 4).toUInt(true);
+    } else if (counterBytes > 0) {
+        for (unsigned int i = counterAt; i < body.size(); ++i)
+            p.counter = (p.counter << 8) | static_cast<unsigned char>(body[i]);
+    }
+    return p;
+}
+
+// Frames read through KeepPopmFrameFactory are unknown frames that TagLib drops when the
+// tag is saved. Before a save each is replaced: a valid one by a real frame with the same
+// owner, rating and counter, an invalid one by a copy of its raw body.
+void KeepRawPopmFrames(TagLib::ID3v2::Tag* tag) {
+    const TagLib::ID3v2::FrameList frames = tag->frameList("POPM");
+    for (TagLib::ID3v2::Frame* f : frames) {
+        auto* raw = dynamic_cast<TagLib::ID3v2::UnknownFrame*>(f);
+        if (!raw) continue;
+        const ByteVector body = raw->data();
+        Popm p = ParsePopm(body);
+        TagLib::ID3v2::Frame* replacement = nullptr;
+        if (p.valid) {
+            auto* popm = new TagLib::ID3v2::PopularimeterFrame();
+            popm->setEmail(String(p.owner, String::Latin1));
+            popm->setRating(p.rating);
+            popm->setCounter(p.counter);
+            replacement = popm;
+        } else {
+            replacement = new RawPopmFrame(body);
+        }
+        tag->removeFrame(raw, true);
+        tag->addFrame(replacement);
+    }
+}
+
+// First valid "POPM" rating as text, empty without one.
+String Id3v2Rating(TagLib::ID3v2::Tag* tag) {
+    for (TagLib::ID3v2::Frame* f : tag->frameList("POPM")) {
+        if (auto* raw = dynamic_cast<TagLib::ID3v2::UnknownFrame*>(f)) {
+            Popm p = ParsePopm(raw->data());
+            if (p.valid) return String::number(p.rating);
+        } else if (auto* popm = dynamic_cast<TagLib::ID3v2::PopularimeterFrame*>(f)) {
+            return String::number(popm->rating());  // an ID3v2.2 "POP" frame, parsed by TagLib
+        }
+    }
+    return String();
+}
+
+// Call after KeepRawPopmFrames: every valid frame is then a PopularimeterFrame.
+void SetId3v2Rating(TagLib::ID3v2::Tag* tag, const String& text) {
+    if (text.isEmpty()) {
+        tag->removeFrames("POPM");
+        return;
+    }
+    const int value = std::clamp(LeadingNumber(text.to8Bit(true)), 0, 255);
+    for (TagLib::ID3v2::Frame* f : tag->frameList("POPM")) {
+        if (auto* popm = dynamic_cast<TagLib::ID3v2::PopularimeterFrame*>(f)) {
+            popm->setRating(value);  // owner and counter stay
+            return;
+        }
+    }
+    auto* frame = new TagLib::ID3v2::PopularimeterFrame();
+    frame->setEmail(TagLibTagger::PopmOwner);
+    frame->setRating(value);
+    frame->setCounter(0);
+    tag->addFrame(frame);
+}
+
+String Id3v2Lyrics(TagLib::ID3v2::Tag* tag) {
+    for (TagLib::ID3v2::Frame* f : tag->frameList("USLT"))
+        if (auto* uslt = dynamic_cast<TagLib::ID3v2::UnsynchronizedLyricsFrame*>(f)) return uslt->text();
+    return String();
+}
+
+void SetId3v2Lyrics(TagLib::ID3v2::Tag* tag, const String& text) {
+    if (text.isEmpty()) {
+        tag->removeFrames("USLT");
+        return;
+    }
+    for (TagLib::ID3v2::Frame* f : tag->frameList("USLT")) {
+        if (auto* uslt = dynamic_cast<TagLib::ID3v2::UnsynchronizedLyricsFrame*>(f)) {
+            uslt->setText(text);
+            return;
+        }
+    }
+    auto* frame = new TagLib::ID3v2::UnsynchronizedLyricsFrame(String::UTF8);
+    frame->setLanguage("eng");
+    frame->setText(text);
+    tag->addFrame(frame);
+}
+
+String FirstXiphValue(TagLib::Ogg::XiphComment* x, const char* key) {
+    const auto& map = x->fieldListMap();
+    auto it = map.find(key);
+    if (it == map.end() || it->second.isEmpty()) return String();
+    return it->second.front();
+}
+
+void SetXiphValue(TagLib::Ogg::XiphComment* x, const char* key, const String& value) {
+    x->removeFields(key);
+    if (!value.isEmpty()) x->addField(key, value, true);
+}
+
+String AsfLyrics(TagLib::ASF::Tag* t) {
+    TagLib::ASF::AttributeList list = t->attribute("WM/Lyrics");
+    return list.isEmpty() ? String() : list.front().toString();
+}
+
+void SetAsfLyrics(TagLib::ASF::Tag* t, const String& text) {
+    if (text.isEmpty())
+        t->removeItem("WM/Lyrics");
+    else
+        t->setAttribute("WM/Lyrics", TagLib::ASF::Attribute(text));
+}
+
+// One opened file of a known format, with the places its two special fields live in.
+struct OpenedFile {
+    std::unique_ptr<TagLib::File> file;
+    TagLib::Tag* tag = nullptr;
+    TagLib::ID3v2::Tag* id3v2 = nullptr;    // MP3 and AAC
+    TagLib::Ogg::XiphComment* xiph = nullptr;  // Ogg Vorbis
+    TagLib::ASF::Tag* asf = nullptr;          // WMA
+};
+
+OpenedFile Open(const std::string& path, TagLibTagger::Format format, bool forWriting) {
+    OpenedFile o;
+    const bool props = !forWriting && format != TagLibTagger::FMT_Aac;
+    const auto style = TagLib::AudioProperties::Average;
+    const char* name = path.c_str();
+    switch (format) {
+    case TagLibTagger::FMT_Mpeg:
+    case TagLibTagger::FMT_Aac: {
+        auto f = std::make_unique<TagLib::MPEG::File>(name, KeepPopmFrameFactory::Instance(), props, style);
+        if (f->isValid()) {
+            o.id3v2 = f->ID3v2Tag(forWriting);
+        }
+        o.file = std::move(f);
+        break;
+    }
+    case TagLibTagger::FMT_Ogg: {
+        auto f = std::make_unique<TagLib::Ogg::Vorbis::File>(name, props, style);
+        if (f->isValid()) o.xiph = f->tag();
+        o.file = std::move(f);
+        break;
+    }
+    case TagLibTagger::FMT_Flac: {
+        auto f = std::make_unique<TagLib::FLAC::File>(name, props, style);
+        if (f->isValid() && forWriting) f->xiphComment(true);
+        o.file = std::move(f);
+        break;
+    }
+    case TagLibTagger::FMT_Mpc: {
+        auto f = std::make_unique<TagLib::MPC::File>(name, props, style);
+        if (f->isValid() && forWriting) f->APETag(true);
+        o.file = std::move(f);
+        break;
+    }
+    case TagLibTagger::FMT_Asf: {
+        auto f = std::make_unique<TagLib::ASF::File>(name, props, style);
+        if (f->isValid()) o.asf = f->tag();
+        o.file = std::move(f);
+        break;
+    }
+    case TagLibTagger::FMT_None:
+        return o;
+    }
+    if (!o.file->isValid()) {
+        o.file.reset();
+        o.id3v2 = nullptr;
+        o.xiph = nullptr;
+        o.asf = nullptr;
+        return o;
+    }
+    o.tag = o.file->tag();
+    if (o.id3v2 && forWriting) KeepRawPopmFrames(o.id3v2);
+    return o;
+}
+
+bool Save(OpenedFile& o, TagLibTagger::Format format) {
+    if (format == TagLibTagger::FMT_Mpeg || format == TagLibTagger::FMT_Aac) {
+        auto* f = static_cast<TagLib::MPEG::File*>(o.file.get());
+        return f->save(TagLib::MPEG::File::AllTags, TagLib::File::StripNone, TagLib::ID3v2::v4,
+                       TagLib::File::Duplicate);
+    }
+    return o.file->save();
+}
+
+// Writes through a copy in the same folder that replaces the file only once it is
+// complete, so a crash or a failed save never leaves a half-written media file. Files
+// with several hard links, and files in folders we cannot write, are changed in place.
+bool RewriteSafely(const std::string& path, const std::function<bool(const std::string&)>& writeTags) {
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved) return writeTags(path);
+    const std::string real = resolved;
+    free(resolved);
+    struct stat st;
+    if (stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) return writeTags(real);
+    const size_t slash = real.rfind('/');
+    std::string tmpl = real.substr(0, slash + 1) + ".harmoria-tag-XXXXXX";
+    int out = mkostemp(tmpl.data(), O_CLOEXEC);
+    if (out < 0) return writeTags(real);
+    const std::string temp = tmpl;
+    bool copied = false;
+    int in = open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in >= 0) {
+        copied = true;
+        off_t left = st.st_size;
+        while (left > 0) {
+            ssize_t n = copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
+            if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+                char buf[1 << 16];
+                n = read(in, buf, sizeof buf);
+                if (n > 0 && write(out, buf, static_cast<size_t>(n)) != n) n = -1;
+            }
+            if (n <= 0) {
+                copied = n == 0 && left == 0;
+                break;
+            }
+            left -= n;
+        }
+        close(in);
+    }
+    if (copied) {
+        if (fchmod(out, st.st_mode & 07777) != 0) { /* keep the temp file's mode */ }
+        if (fchown(out, st.st_uid, st.st_gid) != 0) { /* only root may give files away */ }
+    }
+    close(out);
+    if (!copied) {
+        unlink(temp.c_str());
+        return writeTags(real);
+    }
+    if (!writeTags(temp)) {
+        unlink(temp.c_str());
+        return false;
+    }
+    int fd = open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+    if (rename(temp.c_str(), real.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+TagLibTagger::Format TagLibTagger::FormatOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return FMT_None;
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (ext == "ogg") return FMT_Ogg;
+    if (ext == "mp3") return FMT_Mpeg;
+    if (ext == "flac") return FMT_Flac;
+    if (ext == "mpc") return FMT_Mpc;
+    if (ext == "wma") return FMT_Asf;
+    if (ext == "aac") return FMT_Aac;
+    return FMT_None;
+}
+
+bool TagLibTagger::HasLyricsAndRating(Format format) {
+    return format == FMT_Ogg || format == FMT_Mpeg || format == FMT_Asf || format == FMT_Aac;
+}
+
+unsigned int TagLibTagger::Read(const std::string& path, TagInfo& info) {
+    unsigned int mask = 0;
+    const Format format = FormatOf(path);
+    try {
+        OpenedFile o = Open(path, format, false);
+        if (!o.file) {
+            TRACE("@1 TagLibTagger::Read. FileRef Failed on: %s\r\n", path.c_str());
+            return 0;
+        }
+        if (!o.tag) {
+            TRACE("@1 TagLibTagger::Read. Get tag failed on: %s\r\n", path.c_str());
+            return 0;
+        }
+        info.Title = ToUtf8(o.tag->title());
+        if (!info.Title.empty()) mask |= TIF_Title;
+        info.Artist = ToUtf8(o.tag->artist());
+        if (!info.Artist.empty()) mask |= TIF_Artist;
+        info.Album = ToUtf8(o.tag->album());
+        if (!info.Album.empty()) mask |= TIF_Album;
+        info.Comment = ToUtf8(o.tag->comment());
+        if (!info.Comment.empty()) mask |= TIF_Comment;
+        info.Genre = ToUtf8(o.tag->genre());
+        if (!info.Genre.empty()) mask |= TIF_Genre;
+
+        String lyrics;
+        String rating;
+        if (o.id3v2) {
+            lyrics = Id3v2Lyrics(o.id3v2);
+            rating = Id3v2Rating(o.id3v2);
+        } else if (o.xiph) {
+            lyrics = FirstXiphValue(o.xiph, "UNSYNCEDLYRICS");
+            rating = FirstXiphValue(o.xiph, "RATING");
+        } else if (o.asf) {
+            lyrics = AsfLyrics(o.asf);
+            rating = o.asf->rating();
+        }
+        info.Lyrics = ToUtf8(lyrics);
+        if (!info.Lyrics.empty()) mask |= TIF_Lyrics;
+        info.Year = static_cast<int>(std::min<unsigned int>(o.tag->year(), INT_MAX));
+        if (info.Year > 0) mask |= TIF_Year;
+        info.TrackNo = static_cast<int>(std::min<unsigned int>(o.tag->track(), INT_MAX));
+        if (info.TrackNo > 0) mask |= TIF_TrackNo;
+        info.Rating = LeadingNumber(ToUtf8(rating));
+        if (info.Rating > 0) mask |= TIF_Rating;
+
+        if (const TagLib::AudioProperties* props = o.file->audioProperties()) {
+            if (props->lengthInSeconds() > 0) {
+                info.Duration = static_cast<unsigned int>(props->lengthInSeconds());
+                mask |= TIF_Duration;
+            }
+            if (props->bitrate() > 0) {
+                info.Bitrate = static_cast<unsigned int>(props->bitrate());
+                mask |= TIF_Bitrate;
+            }
+        }
+    } catch (const std::exception&) {
+        TRACE("@1 TagLibTagger::Read Exception***\r\n");
+    }
+    if (mask == 0) TRACE("@1 TagLibTagger::Read Failed ON: %s\r\n", path.c_str());
+    return mask;
+}
+
+unsigned int TagLibTagger::Write(const std::string& path, const TagInfo& info) {
+    const unsigned int fields = info.ValidFields & TIF_WritableMask;
+    if (info.ValidFields == 0) {
+        TRACE("@3 TagLibTagger::Write. No valid fields to tag\r\n");
+        return 0;
+    }
+    if (fields == 0) return 0;  // only read-only bits: nothing to write
+    const Format format = FormatOf(path);
+    unsigned int written = 0;
+    auto write = [&](const std::string& target) -> bool {
+        OpenedFile o = Open(target, format, true);
+        if (!o.file) {
+            TRACE("@1 TagLibTagger::Write. FileRef Failed\r\n");
+            return false;
+        }
+        if (!o.tag) {
+            TRACE("@1 TagLibTagger::Write. Get tag failed\r\n");
+            return false;
+        }
+        if (fields & TIF_Title) o.tag->setTitle(FromUtf8(info.Title));
+        if (fields & TIF_Album) o.tag->setAlbum(FromUtf8(info.Album));
+        if (fields & TIF_Artist) o.tag->setArtist(FromUtf8(info.Artist));
+        if (fields & TIF_Year) o.tag->setYear(info.Year > 0 ? static_cast<unsigned int>(info.Year) : 0);
+        if (fields & TIF_Comment) o.tag->setComment(FromUtf8(info.Comment));
+        if (fields & TIF_TrackNo) o.tag->setTrack(info.TrackNo > 0 ? static_cast<unsigned int>(info.TrackNo) : 0);
+        if (fields & TIF_Genre) o.tag->setGenre(FromUtf8(info.Genre));
+        if (fields & TIF_Lyrics) {
+            const String text = FromUtf8(info.Lyrics);
+            if (o.id3v2) SetId3v2Lyrics(o.id3v2, text);
+            else if (o.xiph) SetXiphValue(o.xiph, "UNSYNCEDLYRICS", text);
+            else if (o.asf) SetAsfLyrics(o.asf, text);
+        }
+        if (fields & TIF_Rating) {
+            const String text = String::number(std::clamp(info.Rating, 0, 255));
+            if (o.id3v2) SetId3v2Rating(o.id3v2, text);
+            else if (o.xiph) SetXiphValue(o.xiph, "RATING", text);
+            else if (o.asf) o.asf->setRating(text);
+        }
+        if (!Save(o, format)) {
+            TRACE("@1 TagLibTagger::Write. Save tag failed\r\n");
+            return false;
+        }
+        return true;
+    };
+    try {
+        if (format == FMT_None) {
+            TRACE("@1 TagLibTagger::Write. FileRef Failed\r\n");
+            return 0;
+        }
+        if (!RewriteSafely(path, write)) return 0;
+        written = fields;
+        // Containers without a place for lyrics and rating did not store them.
+        if (!HasLyricsAndRating(format)) written &= ~static_cast<unsigned int>(TIF_Lyrics | TIF_Rating);
+    } catch (const std::exception&) {
+        TRACE("@1 TagLibTagger::Write. Exception***\r\n");
+        return 0;
+    }
+    return written;
+}

@@ -1,0 +1,40 @@
+#include "tagging/BassTagger.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "core/Qlog.h"
+#include "platform/ffmpeg/MediaProbe.h"
+
+namespace {
+// The audio layer's own formats, then the extensions its decoders add (wma, mpc, flac,
+// ac3, mp4/aac/m4a, ape). Four-character slots; "oggaiff" and "flac" have no dot.
+constexpr const char* PlayableExtensions =
+    ".mp3.mp2.mp1.oggaiff.xm .it .s3m.mod.mtm.umx.mo3.wav"
+    ".wma.mpc.flac.ac3.mp4.aac.m4a.ape";
+}  // namespace
+
+BassTagger::BassTagger() : m_length(&BassTagger::DefaultLength) {}
+
+BassTagger::BassTagger(LengthFunction length) : m_length(std::move(length)) {}
+
+bool BassTagger::IsPlayableExtension(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string tail = path.substr(path.size() - 4);
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return std::strstr(PlayableExtensions, tail.c_str()) != nullptr;
+}
+
+double BassTagger::DefaultLength(const std::string& path) {
+    if (!IsPlayableExtension(path)) return 0;
+    return MediaProbe::ProbeDuration(path, true);
+}
+
+unsigned int BassTagger::Read(const std::string& path, TagInfo& info) {
+    TRACE("@2BassTagger::Read \r\n");
+    if (!m_length) return 0;
+    double seconds = m_length(path);
+    if (!(seconds >= 1.0)) return 0;  // also NaN; a length under a second has no whole seconds
+    info.Duration = seconds >= 4294967295.0 ? 4294967295u : static_cast<unsigned int>(seconds);
+    return TIF_Duration;
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Generated media files shared by the tagging tests, and the second opinion of mutagen.
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace taggingtest {
+
+// A 3-second tone in each format, made once per test program; empty path when the tools
+// cannot make that format (mpc needs mpcenc).
+const std::string& Fixture(const std::string& extension);
+// Copies a fixture to a new path (tests change their copies only).
+bool CopyFile(const std::string& from, const std::string& to);
+// Tags of the file as mutagen reads them; null when mutagen is missing.
+nlohmann::json MutagenRead(const std::string& path);
+// Adds a "POPM" frame with mutagen (ID3v2.3).
+bool MutagenAddPopm(const std::string& path, const std::string& owner, int rating, int count);
+
+}  // namespace taggingtest
