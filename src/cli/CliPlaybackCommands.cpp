@@ -1,0 +1,383 @@
+// harmoria-cli commands over the playback engines: render (into a WAV file, as fast as
+// the decoders go) and play (through the sound card or the null output).
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iomanip>
+#include <sstream>
+#include <thread>
+
+#include "cli/CliCommand.h"
+#include "platform/audio/AudioLibrary.h"
+#include "playback/DShowEngine.h"
+#include "playback/FadeBassEngine.h"
+#include "playback/HttpLinkEngine.h"
+#include "playback/MultiEngine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+volatile std::sig_atomic_t g_stopRequested = 0;
+void OnStopSignal(int) { g_stopRequested = 1; }
+
+// Ctrl-C ends a render or a play cleanly: the WAV file is finished (or removed), the
+// output closed.
+class StopSignalGuard {
+public:
+    StopSignalGuard() {
+        g_stopRequested = 0;
+        struct sigaction sa {};
+        sa.sa_handler = OnStopSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, &m_oldInt);
+        sigaction(SIGTERM, &sa, &m_oldTerm);
+    }
+    ~StopSignalGuard() {
+        sigaction(SIGINT, &m_oldInt, nullptr);
+        sigaction(SIGTERM, &m_oldTerm, nullptr);
+    }
+
+private:
+    struct sigaction m_oldInt {};
+    struct sigaction m_oldTerm {};
+};
+
+// Remembers the end notices; the loops act on them after the tick, outside the engine.
+class EndCounter : public EventTarget {
+public:
+    int OnEvent(MediaPlayerEngineEvent event, int, MediaPlayerEngine*) override {
+        if (event == MPE_ReachedEnd) ++pendingEnds;
+        return 0;
+    }
+    int pendingEnds = 0;
+};
+
+bool ParseDouble(const std::string& text, double* out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v)) return false;
+    *out = v;
+    return true;
+}
+
+bool ParseInt(const std::string& text, int lo, int hi, int* out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || v < lo || v > hi) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+std::vector<std::string> SplitCommas(const std::string& text) {
+    std::vector<std::string> parts;
+    std::stringstream ss(text);
+    std::string part;
+    while (std::getline(ss, part, ',')) parts.push_back(part);
+    if (!text.empty() && text.back() == ',') parts.push_back("");
+    return parts;
+}
+
+bool IsReadableFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec) && access(path.c_str(), R_OK) == 0;
+}
+
+std::string LastErrorText() {
+    int code = AudioLibrary::GetLastError();
+    const char* text = AudioLibrary::ErrorText(code);
+    return text && *text ? std::string(text) : "error " + std::to_string(code);
+}
+
+std::string Clock(double seconds) {
+    long s = std::lround(std::max(0.0, seconds));
+    std::ostringstream os;
+    os << s / 60 << ':' << std::setw(2) << std::setfill('0') << s % 60;
+    return os.str();
+}
+
+// ---------------------------------------------------------------------------------------
+int Render(CliContext& ctx) {
+    CliArgs args(ctx.args, {"--out", "--eq", "--volume", "--from", "--seconds", "--next", "--crossfade"});
+    if (!args.Error().empty()) return ctx.Usage(args.Error());
+    if (args.Positional().size() != 1) return ctx.Usage("needs exactly one FILE");
+    const std::string file = args.Positional()[0];
+    auto out = args.Value("--out");
+    if (!out || out->empty()) return ctx.Usage("needs --out OUT.wav");
+
+    std::vector<int> gains;
+    if (auto eq = args.Value("--eq")) {
+        for (const std::string& part : SplitCommas(*eq)) {
+            int g = 0;
+            if (!ParseInt(part, 0, 100, &g)) return ctx.Usage("--eq needs ten gains 0-100, separated by commas");
+            gains.push_back(g);
+        }
+        if (gains.size() != 10) return ctx.Usage("--eq needs ten gains 0-100, separated by commas");
+    }
+    int volume = 100;
+    if (auto v = args.Value("--volume"); v && !ParseInt(*v, 0, 100, &volume))
+        return ctx.Usage("--volume needs a whole number 0-100");
+    double from = 0.0;
+    if (auto v = args.Value("--from"); v && (!ParseDouble(*v, &from) || from < 0))
+        return ctx.Usage("--from needs seconds, 0 or more");
+    double limit = -1.0;
+    if (auto v = args.Value("--seconds"); v && (!ParseDouble(*v, &limit) || limit <= 0))
+        return ctx.Usage("--seconds needs a number above 0");
+    auto next = args.Value("--next");
+    int fadeStart = 0, fadeEnd = 0;
+    bool crossfade = false;
+    if (auto v = args.Value("--crossfade")) {
+        auto parts = SplitCommas(*v);
+        if (parts.size() != 2 || !ParseInt(parts[0], 0, 59999, &fadeStart) || !ParseInt(parts[1], 0, 59999, &fadeEnd))
+            return ctx.Usage("--crossfade needs START,END in milliseconds (0-59999)");
+        if (!next) return ctx.Usage("--crossfade needs --next FILE2");
+        crossfade = true;
+    }
+    if (!IsReadableFile(file)) return ctx.Fail("cannot read " + file);
+    if (next && !IsReadableFile(*next)) return ctx.Fail("cannot read " + *next);
+
+    // The WAV file is written beside its final name and renamed over it when complete,
+    // so a failed or interrupted render never leaves half a file under that name.
+    fs::path outPath(*out);
+    std::error_code ec;
+    fs::path folder = outPath.has_parent_path() ? outPath.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, ec)) return ctx.Fail("no such folder for " + *out);
+    std::string tmpl = (folder / ("." + outPath.filename().string() + ".XXXXXX")).string();
+    int fd = mkstemp(tmpl.data());
+    if (fd < 0) return ctx.Fail("cannot write " + *out);
+    close(fd);
+    const std::string tmp = tmpl;
+
+    AudioOutputConfig config;
+    config.kind = AudioOutputKind::WavFile;
+    config.wavPath = tmp;
+    config.stepped = true;
+    AudioLibrary::SetOutputConfig(config);
+
+    StopSignalGuard guard;
+    std::string failure;
+    double rendered = 0.0;
+    int sampleRate = 0, channels = 0;
+    {
+        MultiEngine multi;
+        auto fadeOwned = std::make_unique<FadeBassEngine>();
+        FadeBassEngine* fade = fadeOwned.get();
+        multi.AddEngine(std::move(fadeOwned));
+        EndCounter ends;
+        multi.SetEventTarget(&ends);
+        multi.SetConfig(MECO_Crossfade, crossfade ? 1 : 0);
+        if (crossfade) {
+            multi.SetConfig(MECO_FadeStart, fadeStart);
+            multi.SetConfig(MECO_FadeEnd, fadeEnd);
+        }
+        if (!gains.empty()) {
+            multi.SetConfig(MECO_EqualizerMode, 2);
+            for (int i = 0; i < 10; ++i) multi.SetConfig(MECO_EqualizerBandStart + i, gains[i]);
+        }
+        multi.SetVolume(volume);
+
+        double total = 0.0;
+        if (!multi.Open(file)) {
+            failure = "cannot play " + file + ": " + LastErrorText();
+        } else {
+            total = multi.GetMediaLength();
+            if (from > 0.0) {
+                if (from >= total) failure = "--from " + args.Value("--from").value() + " is past the end of " + file;
+                else multi.SetMediaPos(from);
+            }
+        }
+        if (failure.empty()) {
+            multi.Start();
+            bool nextPending = next.has_value();
+            constexpr double kStep = 0.02;
+            // Beyond the media's own lengths something is wrong (a stalled decoder): stop.
+            double cap = total + 60.0;
+            while (!g_stopRequested) {
+                double want = kStep;
+                if (limit > 0) want = std::min(want, limit - rendered);
+                if (want <= 1e-9) break;
+                double done = AudioLibrary::Advance(want);
+                if (done <= 0.0) {
+                    failure = "the audio output stopped rendering";
+                    break;
+                }
+                rendered += done;
+                multi.Tick();
+                if (ends.pendingEnds > 0) {
+                    ends.pendingEnds = 0;
+                    if (nextPending) {
+                        nextPending = false;
+                        if (!multi.Open(*next)) {
+                            failure = "cannot play " + *next + ": " + LastErrorText();
+                            break;
+                        }
+                        cap += multi.GetMediaLength();
+                        multi.Start();
+                    }
+                }
+                bool sounding = fade->GetSubEngine(0).GetPlayState() == PS_Playing ||
+                                fade->GetSubEngine(1).GetPlayState() == PS_Playing ||
+                                multi.GetPlayState() == PS_Stalled;
+                if (!nextPending && !sounding) break;
+                if (rendered > cap) break;
+            }
+            rendered = AudioLibrary::GetRenderedSeconds();
+            sampleRate = AudioLibrary::GetSampleRate();
+            channels = AudioLibrary::GetChannels();
+        }
+    }  // the engines go: the audio layer closes and finishes the WAV file
+
+    if (failure.empty() && g_stopRequested) failure = "interrupted";
+    if (!failure.empty()) {
+        fs::remove(tmp, ec);
+        return ctx.Fail(failure);
+    }
+    fs::rename(tmp, outPath, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        return ctx.Fail("cannot write " + *out);
+    }
+    if (ctx.json) {
+        ctx.PrintJson({{"seconds", rendered}, {"sampleRate", sampleRate}, {"channels", channels}});
+    } else {
+        *ctx.out << "rendered " << std::fixed << std::setprecision(2) << rendered << " s (" << sampleRate << " Hz, "
+                 << channels << " channels) to " << *out << "\n";
+    }
+    return 0;
+}
+HARMORIA_CLI_COMMAND("render",
+                     "render FILE --out OUT.wav [--eq G0,...,G9] [--volume V] [--from S] [--seconds N] "
+                     "[--next FILE2 --crossfade START,END]",
+                     Render);
+
+// ---------------------------------------------------------------------------------------
+const char* StateName(MediaPlayState state) {
+    switch (state) {
+    case PS_Closed: return "closed";
+    case PS_Playing: return "playing";
+    case PS_Stopped: return "stopped";
+    case PS_Paused: return "paused";
+    case PS_Stalled: return "stalled";
+    }
+    return "unknown";
+}
+
+int Play(CliContext& ctx) {
+    CliArgs args(ctx.args, {"--output", "--seconds"});
+    if (!args.Error().empty()) return ctx.Usage(args.Error());
+    const std::vector<std::string>& files = args.Positional();
+    if (files.empty()) return ctx.Usage("needs at least one FILE");
+    std::string output = args.Value("--output").value_or("default");
+    if (output != "null" && output != "default") return ctx.Usage("--output is null or default");
+    double limit = -1.0;
+    if (auto v = args.Value("--seconds"); v && (!ParseDouble(*v, &limit) || limit <= 0))
+        return ctx.Usage("--seconds needs a number above 0");
+
+    if (output == "null") {
+        AudioOutputConfig config;
+        // Keep the speed of a null output chosen in the environment (tests run faster).
+        const char* env = std::getenv("HARMORIA_AUDIO_OUTPUT");
+        if (!env || !AudioOutputConfig::Parse(env, &config) || config.kind != AudioOutputKind::Null) {
+            config = AudioOutputConfig();
+            config.kind = AudioOutputKind::Null;
+        }
+        AudioLibrary::SetOutputConfig(config);
+    }
+    // No window here: video plays without a picture.
+    MpvPlayer::Options videoOptions = {{"vo", "null"}};
+    if (output == "null") videoOptions.emplace_back("ao", "null");
+
+    auto emit = [&](const nlohmann::json& event, const std::string& text) {
+        if (ctx.json) ctx.PrintJson(event);
+        else *ctx.out << text << "\n";
+        ctx.out->flush();
+    };
+
+    StopSignalGuard guard;
+    int failed = 0, played = 0;
+    auto started = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+    {
+        MultiEngine multi;
+        std::string handedLink;
+        multi.AddEngine(std::make_unique<FadeBassEngine>());
+        multi.AddEngine(std::make_unique<DShowEngine>(videoOptions));
+        multi.AddEngine(std::make_unique<HttpLinkEngine>([&](const std::string& url) { handedLink = url; }));
+        EndCounter ends;
+        multi.SetEventTarget(&ends);
+
+        size_t index = 0;  // items taken from the list so far; the current one is index - 1
+        auto openNext = [&]() {
+            while (index < files.size()) {
+                const std::string& f = files[index];
+                size_t shown = index + 1;
+                ++index;
+                if (!multi.Open(f)) {
+                    ++failed;
+                    *ctx.err << "harmoria-cli play: cannot play " << f << "\n";
+                    emit({{"event", "error"}, {"index", shown}, {"file", f}, {"message", "cannot play"}},
+                         "cannot play " + f);
+                    continue;
+                }
+                ++played;
+                handedLink.clear();
+                multi.Start();
+                std::string engine = multi.GetActiveEngine() ? multi.GetActiveEngine()->GetEngineName() : "";
+                double length = multi.GetMediaLength();
+                emit({{"event", "start"}, {"index", shown}, {"file", f}, {"engine", engine}, {"length", length}},
+                     "[" + std::to_string(shown) + "/" + std::to_string(files.size()) + "] " + f + " (" + engine +
+                         ", " + Clock(length) + ")");
+                if (!handedLink.empty()) {
+                    // A web link is handed out, not played: it is done at once.
+                    emit({{"event", "link"}, {"index", shown}, {"url", handedLink}}, "link: " + handedLink);
+                    multi.Close();
+                    continue;
+                }
+                return;
+            }
+        };
+        openNext();
+
+        double nextReport = 1.0;
+        while (!g_stopRequested) {
+            if (limit > 0 && elapsed() >= limit) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            multi.Tick();
+            if (ends.pendingEnds > 0) {
+                ends.pendingEnds = 0;
+                // The last one is left to sound to its very end.
+                if (index < files.size()) openNext();
+            }
+            MediaPlayState state = multi.GetPlayState();
+            bool sounding = state == PS_Playing || state == PS_Stalled;
+            if (!sounding && index >= files.size()) break;
+            if (elapsed() >= nextReport) {
+                nextReport += 1.0;
+                if (sounding) {
+                    double pos = multi.GetMediaPos(), length = multi.GetMediaLength();
+                    emit({{"event", "position"},
+                          {"index", index},
+                          {"file", multi.GetLocation()},
+                          {"position", pos},
+                          {"length", length},
+                          {"state", StateName(state)}},
+                         "  " + Clock(pos) + " / " + Clock(length));
+                }
+            }
+        }
+        multi.Close();
+    }
+    emit({{"event", "end"}, {"played", played}, {"failed", failed}, {"seconds", elapsed()}},
+         "played " + std::to_string(played) + " of " + std::to_string(files.size()));
+    return failed > 0 ? 1 : 0;
+}
+HARMORIA_CLI_COMMAND("play", "play FILE... [--output null|default] [--seconds N]", Play);
+
+}  // namespace
