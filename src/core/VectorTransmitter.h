@@ -30,7 +30,7 @@ public:
     void PostMessage(int msg, std::intptr_t param1, std::intptr_t param2, bool unique) override;
     // Owner thread: delivers the messages waiting at entry, oldest first. They are taken
     // out under the lock and delivered outside it, so receivers may post freely; what
-    // they post waits for the next call.
+    // they post waits for the next call. Ignored on any other thread.
     void ProcessPostedMessages() override;
 
     // PrgAPI::Init makes the calling (main) thread the owner.

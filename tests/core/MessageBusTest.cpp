@@ -122,6 +122,7 @@ TEST(MessageBus, SendFromAnotherThreadIsDeliveredOnTheOwnerThread) {
         bus.SendMessage(AMSG_CollectionsChanged, 5, 6);
         RecordingReceiver stranger;
         bus.RegisterReceiver(&stranger);  // not the owner: ignored
+        bus.ProcessPostedMessages();      // delivery belongs to the owner: ignored
     }).join();
     EXPECT_TRUE(r.got.empty());
     EXPECT_EQ(bus.GetReceiverCount(), 1u);
