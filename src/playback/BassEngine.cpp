@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "core/Qlog.h"
@@ -32,6 +33,9 @@ BassEngine::BassEngine() { m_messages.RegisterReceiver(this); }
 BassEngine::~BassEngine() {
     m_target = nullptr;
     Close();
+    // Whatever thread ends the engine owns its queue from now on, so the receiver is
+    // really removed before the queue's own destructor delivers anything.
+    m_messages.SetOwnerThread(std::this_thread::get_id());
     m_messages.UnregisterReceiver(this);
     if (m_hasInstance) BassInstance::Release();
 }
@@ -153,7 +157,18 @@ void BassEngine::SetMediaPos(double seconds) {
 }
 
 void BassEngine::SetVolume(int volume) {
-    m_volume = std::clamp(volume, 0, 100);
+    volume = std::clamp(volume, 0, 100);
+    if (m_savedVolume != -1) {
+        // Muted: the new volume is the one restored by unmuting. The player hands the
+        // stored volume to every medium it opens, and that must not unmute it.
+        m_savedVolume = volume;
+        return;
+    }
+    ApplyVolume(volume);
+}
+
+void BassEngine::ApplyVolume(int volume) {
+    m_volume = volume;
     if (m_stream && !m_stream->IsSliding()) {
         if (!m_stream->SetVolume(m_volume / 100.0f)) SetError("BassEngine::SetVolume");
     }
@@ -163,12 +178,12 @@ void BassEngine::SetMute(bool mute) {
     if (mute) {
         if (m_savedVolume != -1) return;
         m_savedVolume = GetVolume();
-        SetVolume(0);
+        ApplyVolume(0);
     } else {
         if (m_savedVolume == -1) return;
         int saved = m_savedVolume;
         m_savedVolume = -1;
-        SetVolume(saved);
+        ApplyVolume(saved);
     }
 }
 
@@ -190,6 +205,8 @@ void BassEngine::FadeOut(double seconds) {
 }
 
 void BassEngine::Tick() {
+    // The thread that drives the engine is the one its notices are delivered on.
+    if (!m_messages.IsOwnerThread()) m_messages.SetOwnerThread(std::this_thread::get_id());
     m_messages.ProcessPostedMessages();
     if (m_fadeTimerDue >= 0.0 && AudioLibrary::Now() >= m_fadeTimerDue) {
         m_fadeTimerDue = -1.0;

@@ -67,6 +67,7 @@ private:
     void SetError(const char* context);
     void Send(MediaPlayerEngineEvent event);
     void ApplyBand(int band);
+    void ApplyVolume(int volume);
 
     bool m_hasInstance = false;
     // The message-only "window": the end callback posts here from the audio thread and

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/audio/AudioLibrary.h"
 #include "playback/BassEngine.h"
 #include "playback/BassInstance.h"
@@ -174,6 +176,37 @@ TEST_F(BassEngineTest, VolumeAndMute) {
     engine.SetMute(false);
     EXPECT_FALSE(engine.GetMute());
     EXPECT_EQ(100, engine.GetVolume());
+}
+
+TEST_F(BassEngineTest, AVolumeSetWhileMutedWaitsForTheUnmute) {
+    std::string file = Tone("a.wav", 2.0, 1000);
+    BassEngine engine;
+    engine.SetVolume(80);
+    engine.SetMute(true);
+    ASSERT_EQ(1, engine.Open(file));
+    engine.SetVolume(80);  // what the multi-engine does with every medium it opens
+    engine.Start();
+    RunFor(engine, 0.3);
+    EXPECT_TRUE(engine.GetMute());
+    EXPECT_EQ(0, engine.GetConfig(16));  // silent
+    engine.SetMute(false);
+    EXPECT_EQ(80, engine.GetVolume());
+    RunFor(engine, 0.3);
+    EXPECT_NEAR(40, engine.GetConfig(16) & 0xffff, 3);
+}
+
+TEST_F(BassEngineTest, EndNoticesAreDeliveredOnTheThreadThatDrivesTheEngine) {
+    std::string file = Tone("a.wav", 0.3);
+    BassEngine engine;  // made here, driven from another thread
+    RecordingTarget target;
+    engine.SetEventTarget(&target);
+    std::thread driver([&] {
+        ASSERT_EQ(1, engine.Open(file));
+        engine.Start();
+        RunFor(engine, 1.0);
+    });
+    driver.join();
+    EXPECT_EQ(1, target.Count(MPE_ReachedEnd));
 }
 
 TEST_F(BassEngineTest, LevelIsReportedInPercentPerChannel) {
