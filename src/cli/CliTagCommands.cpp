@@ -1,0 +1,320 @@
+// harmoria-cli commands over the taggers: tags, set-tags, parse-name, rename.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "cli/CliCommand.h"
+#include "cli/CliLibraryHome.h"
+#include "core/HomeFolder.h"
+#include "core/IniAppSettings.h"
+#include "library/SQLManager.h"
+#include "tagging/EnhTagLibTagger.h"
+#include "tagging/FileNameParser.h"
+#include "tagging/TagManagerOptions.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Whole decimal number in [lo, hi]; nothing else in the text.
+std::optional<int> ParseNumber(const std::string& text, int lo, int hi) {
+    if (text.empty()) return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return std::nullopt;
+    return static_cast<int>(v);
+}
+
+TagManagerOptions LoadOptions(const CliContext& ctx) {
+    IniAppSettings settings;
+    settings.Open(HomeFolder::Join(ctx.home, IniAppSettings::DefaultFileName));
+    TagManagerOptions options;
+    options.Load(settings);
+    return options;
+}
+
+std::string LibraryPath(const std::string& file) {
+    std::error_code ec;
+    fs::path abs = fs::weakly_canonical(fs::absolute(file, ec), ec);
+    return ec ? file : abs.string();
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The library of the home, opened for a change, when it holds the file. A file outside
+// the library (or a home without a library) needs no lock.
+class LibraryFile {
+public:
+    LibraryFile(const CliContext& ctx, const std::string& file) : m_ctx(ctx), m_path(LibraryPath(file)) {}
+
+    // false with error set when the library holds the file but cannot be changed now.
+    bool Open(std::string& error) {
+        IniAppSettings settings;
+        settings.Open(HomeFolder::Join(m_ctx.home, IniAppSettings::DefaultFileName));
+        std::string folder;
+        settings.ReadString("General", "DatabasePath", folder, "");
+        std::error_code ec;
+        if (!fs::exists(SQLManager::ResolveDatabasePath(folder, m_ctx.home), ec)) return true;
+        {
+            CliLibraryHome reader(m_ctx);
+            std::string ignored;
+            if (!reader.Open(CliLibraryHome::ReadOnly, ignored)) return true;
+            FullTrackRecordCollection col;
+            reader.Sql().GetFullTrackRecordsByLocation(col, m_path);
+            if (col.empty()) return true;
+        }
+        m_home = std::make_unique<CliLibraryHome>(m_ctx);
+        if (!m_home->Open(CliLibraryHome::Change, error)) {
+            m_home.reset();
+            return false;
+        }
+        FullTrackRecordCollection col;
+        m_home->Sql().GetFullTrackRecordsByLocation(col, m_path);
+        for (const FullTrackRecordSP& r : col)
+            if (r) m_tracks.push_back(r->track);
+        return true;
+    }
+
+    bool InLibrary() const { return m_home && !m_tracks.empty(); }
+
+    // The records take the file's tags as the library reads them.
+    bool UpdateFromTags(const TagInfo& info) {
+        bool ok = true;
+        for (const TrackRecord& t : m_tracks)
+            ok = m_home->Sql().UpdateTrackFromTagInfo(t.ID, t.collectionID, m_path, info) && ok;
+        return ok;
+    }
+
+    bool UpdateLocation(const std::string& newPath) {
+        bool ok = true;
+        for (const TrackRecord& t : m_tracks) {
+            TrackRecord rec;
+            if (!m_home->Sql().GetTrackRecord(t.ID, rec)) {
+                ok = false;
+                continue;
+            }
+            rec.location = newPath;
+            ok = m_home->Sql().UpdateTrackRecord(rec) && ok;
+        }
+        return ok;
+    }
+
+private:
+    const CliContext& m_ctx;
+    std::string m_path;
+    std::unique_ptr<CliLibraryHome> m_home;
+    std::vector<TrackRecord> m_tracks;
+};
+
+nlohmann::json FieldsJson(const TagInfo& t, unsigned int mask) {
+    nlohmann::json j;
+    j["mask"] = mask;
+    if (mask & TIF_Title) j["title"] = t.Title;
+    if (mask & TIF_Artist) j["artist"] = t.Artist;
+    if (mask & TIF_Album) j["album"] = t.Album;
+    if (mask & TIF_Genre) j["genre"] = t.Genre;
+    if (mask & TIF_Comment) j["comment"] = t.Comment;
+    if (mask & TIF_Lyrics) j["lyrics"] = t.Lyrics;
+    if (mask & TIF_Year) j["year"] = t.Year;
+    if (mask & TIF_TrackNo) j["trackNo"] = t.TrackNo;
+    if (mask & TIF_Duration) j["duration"] = t.Duration;
+    if (mask & TIF_Bitrate) j["bitrate"] = t.Bitrate;
+    if (mask & TIF_Size) j["size"] = t.Size;
+    if (mask & TIF_Rating) j["rating"] = t.Rating;
+    return j;
+}
+
+void PrintFields(const CliContext& ctx, const nlohmann::json& j) {
+    static const char* const order[] = {"title", "artist", "album", "genre", "comment", "lyrics", "year",
+                                        "trackNo", "duration", "bitrate", "size", "rating", "mask"};
+    std::vector<std::vector<std::string>> rows;
+    for (const char* key : order) {
+        if (!j.contains(key)) continue;
+        const nlohmann::json& v = j[key];
+        rows.push_back({key, v.is_string() ? v.get<std::string>() : v.dump()});
+    }
+    ctx.PrintTable({"field", "value"}, rows);
+}
+
+int Tags(CliContext& ctx) {
+    CliArgs args(ctx.args, {"--depth"});
+    if (!args.Error().empty()) return ctx.Usage(args.Error());
+    if (args.Positional().size() != 1) return ctx.Usage("tags takes one file");
+    // The full path: the file-name patterns look at its folders.
+    const std::string file = LibraryPath(args.Positional()[0]);
+    int depth = LoadOptions(ctx).manualDepth;
+    if (auto d = args.Value("--depth")) {
+        auto v = ParseNumber(*d, 0, 100);
+        if (!v) return ctx.Usage("--depth takes a number from 0 to 100, not '" + *d + "'");
+        depth = *v;
+    }
+    if (!IsRegularFile(file)) return ctx.Fail("cannot open " + args.Positional()[0]);
+    EnhTagLibTagger tagger;
+    tagger.SetOption(0, depth);
+    TagInfo info;
+    const unsigned int mask = tagger.Read(file, info);
+    const nlohmann::json j = FieldsJson(info, mask);
+    if (ctx.json)
+        ctx.PrintJson(j);
+    else
+        PrintFields(ctx, j);
+    return 0;
+}
+
+int SetTags(CliContext& ctx) {
+    CliArgs args(ctx.args, {"--title", "--artist", "--album", "--genre", "--year", "--track", "--comment",
+                            "--lyrics", "--rating"});
+    if (!args.Error().empty()) return ctx.Usage(args.Error());
+    if (args.Positional().size() != 1) return ctx.Usage("set-tags takes one file");
+    const std::string file = LibraryPath(args.Positional()[0]);
+    TagInfo info;
+    auto text = [&](const char* option, std::string& field, unsigned int bit) {
+        if (auto v = args.Value(option)) {
+            field = *v;
+            info.ValidFields |= bit;
+        }
+    };
+    text("--title", info.Title, TIF_Title);
+    text("--artist", info.Artist, TIF_Artist);
+    text("--album", info.Album, TIF_Album);
+    text("--genre", info.Genre, TIF_Genre);
+    text("--comment", info.Comment, TIF_Comment);
+    text("--lyrics", info.Lyrics, TIF_Lyrics);
+    struct NumberOption {
+        const char* option;
+        int* field;
+        unsigned int bit;
+        int max;
+    };
+    for (const NumberOption& n : {NumberOption{"--year", &info.Year, TIF_Year, 9999},
+                                  NumberOption{"--track", &info.TrackNo, TIF_TrackNo, INT_MAX},
+                                  NumberOption{"--rating", &info.Rating, TIF_Rating, 255}}) {
+        if (auto v = args.Value(n.option)) {
+            auto parsed = ParseNumber(*v, 0, n.max);
+            if (!parsed)
+                return ctx.Usage(std::string(n.option) + " takes a number from 0 to " + std::to_string(n.max) +
+                                 ", not '" + *v + "'");
+            *n.field = *parsed;
+            info.ValidFields |= n.bit;
+        }
+    }
+    if (info.ValidFields == 0) return ctx.Usage("set-tags needs at least one field to write");
+    if (!IsRegularFile(file)) return ctx.Fail("cannot open " + args.Positional()[0]);
+
+    LibraryFile library(ctx, file);
+    std::string error;
+    if (!library.Open(error)) return ctx.Fail(error);
+
+    EnhTagLibTagger tagger;
+    const unsigned int written = tagger.Write(file, info);
+    if (written == 0) {
+        if (!TagLibTagger::HasLyricsAndRating(TagLibTagger::FormatOf(file)) &&
+            (info.ValidFields & ~static_cast<unsigned int>(TIF_Lyrics | TIF_Rating)) == 0)
+            return ctx.Fail(file + ": this format keeps no lyrics or rating");
+        return ctx.Fail("cannot write the tags of " + file);
+    }
+    if (library.InLibrary()) {
+        tagger.SetOption(0, LoadOptions(ctx).manualDepth);
+        TagInfo now;
+        now.ValidFields = tagger.Read(file, now);
+        if (!library.UpdateFromTags(now)) return ctx.Fail("tags written, but the library record of " + file + " could not be updated");
+    }
+    if (ctx.json) {
+        ctx.PrintJson({{"written", written}});
+    } else {
+        *ctx.out << "written: " << written << "\n";
+        if (written != (info.ValidFields & TIF_WritableMask))
+            *ctx.err << "harmoria-cli set-tags: " << file << ": this format keeps no lyrics or rating\n";
+    }
+    return 0;
+}
+
+int ParseName(CliContext& ctx) {
+    CliArgs args(ctx.args, {"--pattern"});
+    if (!args.Error().empty()) return ctx.Usage(args.Error());
+    if (args.Positional().size() != 1) return ctx.Usage("parse-name takes one path");
+    std::string path = args.Positional()[0];
+    if (path.empty()) return ctx.Usage("parse-name takes one path");
+    // A bare name is taken in the current folder, so the patterns have a folder to start from.
+    if (path[0] != '/') {
+        std::error_code ec;
+        path = fs::absolute(path, ec).lexically_normal().string();
+    }
+    FileNameParser parser;
+    const std::optional<std::string> pattern = args.Value("--pattern");
+    const int ok = pattern ? parser.ParseFileName(path, *pattern) : parser.ParseFileName(path);
+    if (!ok) return ctx.Fail(args.Positional()[0] + ": " + parser.LastError());
+    TagInfo info;
+    info.Artist = parser.Artist;
+    info.Album = parser.Album;
+    info.Title = parser.Title;
+    info.TrackNo = parser.TrackNo;
+    info.Year = parser.Year;
+    unsigned int mask = 0;
+    if (!info.Artist.empty()) mask |= TIF_Artist;
+    if (!info.Album.empty()) mask |= TIF_Album;
+    if (!info.Title.empty()) mask |= TIF_Title;
+    if (info.TrackNo > 0) mask |= TIF_TrackNo;
+    if (info.Year > 0) mask |= TIF_Year;
+    nlohmann::json j = FieldsJson(info, mask);
+    if (ctx.json) {
+        j["pattern"] = parser.MatchedPattern();
+        ctx.PrintJson(j);
+    } else {
+        PrintFields(ctx, j);
+        *ctx.out << "pattern: " << parser.MatchedPattern() << "\n";
+    }
+    return 0;
+}
+
+int Rename(CliContext& ctx) {
+    CliArgs args(ctx.args, {"--pattern"});
+    if (!args.Error().empty()) return ctx.Usage(args.Error());
+    if (args.Positional().size() != 1) return ctx.Usage("rename takes one file");
+    const std::optional<std::string> pattern = args.Value("--pattern");
+    if (!pattern || pattern->empty()) return ctx.Usage("rename needs --pattern");
+    const std::string file = LibraryPath(args.Positional()[0]);
+    if (!IsRegularFile(file)) return ctx.Fail("cannot open " + args.Positional()[0]);
+
+    LibraryFile library(ctx, file);
+    std::string error;
+    if (!library.Open(error)) return ctx.Fail(error);
+
+    EnhTagLibTagger tagger;
+    tagger.SetOption(0, LoadOptions(ctx).manualDepth);
+    TagInfo info;
+    tagger.Read(file, info);
+    FileNameParser::NameValues values;
+    values.artist = info.Artist;
+    values.album = info.Album;
+    values.title = info.Title;
+    values.trackNo = info.TrackNo;
+    values.year = info.Year;
+    std::string to;
+    if (!FileNameParser::Rename(file, *pattern, values, to, &error)) return ctx.Fail(file + ": " + error);
+    if (library.InLibrary() && to != file && !library.UpdateLocation(to))
+        return ctx.Fail("renamed to " + to + ", but the library record could not be updated");
+    if (ctx.json)
+        ctx.PrintJson({{"from", file}, {"to", to}});
+    else
+        *ctx.out << file << " -> " << to << "\n";
+    return 0;
+}
+
+HARMORIA_CLI_COMMAND("tags", "tags FILE [--depth N]", Tags);
+HARMORIA_CLI_COMMAND("set-tags",
+                     "set-tags FILE [--title T] [--artist A] [--album L] [--genre G] [--year N] [--track N] "
+                     "[--comment C] [--lyrics TEXT] [--rating R]",
+                     SetTags);
+HARMORIA_CLI_COMMAND("parse-name", "parse-name PATH [--pattern P]", ParseName);
+HARMORIA_CLI_COMMAND("rename", "rename FILE --pattern P", Rename);
+
+}  // namespace
