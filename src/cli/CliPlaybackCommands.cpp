@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "cli/CliCommand.h"
+#include "core/IniAppSettings.h"
 #include "platform/audio/AudioLibrary.h"
 #include "playback/DShowEngine.h"
 #include "playback/FadeBassEngine.h"
@@ -269,6 +270,24 @@ const char* StateName(MediaPlayState state) {
     return "unknown";
 }
 
+// The player's own settings of this home ("Player" section of the settings file):
+// volume, cross-fade and equalizer, as the desktop player restores them.
+void ApplyPlayerSettings(const std::string& home, MediaPlayerEngine& engine) {
+    IniAppSettings settings;
+    settings.Open(home + "/harmoria.ini");
+    auto read = [&](const std::string& key, int def) {
+        int v = def;
+        settings.ReadInt("Player", key, v, def);
+        return v;
+    };
+    engine.SetVolume(read("Volume", 90));
+    engine.SetConfig(MECO_Crossfade, read("Crossfade", 1));
+    engine.SetConfig(MECO_FadeStart, read("Start", 0));
+    engine.SetConfig(MECO_FadeEnd, read("End", 3000));
+    engine.SetConfig(MECO_EqualizerMode, read("Equalizer", 0));
+    for (int i = 0; i < 10; ++i) engine.SetConfig(MECO_EqualizerBandStart + i, read("EQ" + std::to_string(i), 50));
+}
+
 int Play(CliContext& ctx) {
     CliArgs args(ctx.args, {"--output", "--seconds"});
     if (!args.Error().empty()) return ctx.Usage(args.Error());
@@ -312,6 +331,7 @@ int Play(CliContext& ctx) {
         multi.AddEngine(std::make_unique<HttpLinkEngine>([&](const std::string& url) { handedLink = url; }));
         EndCounter ends;
         multi.SetEventTarget(&ends);
+        ApplyPlayerSettings(ctx.home, multi);
 
         size_t index = 0;  // items taken from the list so far; the current one is index - 1
         auto openNext = [&]() {
