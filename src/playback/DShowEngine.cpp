@@ -3,12 +3,22 @@
 #include <algorithm>
 #include <chrono>
 #include <cctype>
+#include <cmath>
 
 #include "core/Qlog.h"
 
 namespace {
 // How long Open waits for the player to load a file before giving up.
 constexpr double kOpenTimeoutSeconds = 10.0;
+
+// The player's volume scale: v (0-100) is an attenuation of (v/100)^0.1 x 10000 - 10000
+// hundredths of a dB. libmpv's volume property is cubic in amplitude, so convert.
+double MpvVolume(int v) {
+    if (v <= 0) return 0.0;
+    double hundredthsDb = std::pow(v / 100.0, 0.1) * 10000.0 - 10000.0;
+    double amplitude = std::pow(10.0, hundredthsDb / 100.0 / 20.0);
+    return 100.0 * std::cbrt(amplitude);
+}
 
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -49,7 +59,7 @@ bool DShowEngine::EnsurePlayer() {
         return false;
     }
     m_playerWindow = m_window;
-    m_player->SetDouble("volume", m_volume);
+    m_player->SetDouble("volume", MpvVolume(m_volume));
     m_player->SetFlag("mute", m_mute);
     return true;
 }
@@ -221,7 +231,7 @@ void DShowEngine::SetMediaPos(double seconds) {
 
 void DShowEngine::SetVolume(int volume) {
     m_volume = std::clamp(volume, 0, 100);
-    if (m_player) m_player->SetDouble("volume", m_volume);
+    if (m_player) m_player->SetDouble("volume", MpvVolume(m_volume));
 }
 
 void DShowEngine::SetMute(bool mute) {
