@@ -292,3 +292,32 @@ TEST(CollectionManager, UnreachableRootKeepsItsTracks) {
         EXPECT_TRUE(capture.Contains("CollectionUpdateJob::RemoveMissing. Skipped for '" + lib.music + "'"));
     }
 }
+
+TEST(CollectionManager, StartupRefreshRunsOnceWhenTheSettingIsOn) {
+    Library lib;
+    testsupport::WriteFile(lib.music + "/one.mp3", std::string(2048, 'x'));
+    int autoUpdate = 0;
+    auto config = lib.MakeConfig();
+    config.autoUpdate = [&autoUpdate] { return autoUpdate; };
+    config.activationDelay = [] { return 0; };
+    CollectionManager manager(&lib.sql, &lib.bus, config);
+    Harvest harvest(manager);
+    ASSERT_TRUE(manager.AddCollection(lib.music, lib.music));
+    ASSERT_TRUE(Library::WaitIdle(manager));
+    EXPECT_FALSE(manager.ArmStartupRefresh());  // setting off
+
+    autoUpdate = 30;
+    ASSERT_TRUE(manager.ArmStartupRefresh());
+    autoUpdate = 0;  // switched off before the delay ran out: nothing happens
+    manager.Poll();
+    EXPECT_FALSE(manager.IsUpdating());
+
+    autoUpdate = 30;
+    ASSERT_TRUE(manager.ArmStartupRefresh());
+    manager.Poll();
+    EXPECT_TRUE(manager.IsUpdating());
+    ASSERT_TRUE(Library::WaitIdle(manager));
+    manager.Poll();
+    EXPECT_FALSE(manager.IsUpdating());  // once only
+    EXPECT_EQ(harvest.jobs.size(), 2u);
+}
