@@ -6,6 +6,7 @@
 
 #include "core/HomeFolder.h"
 #include "core/IniAppSettings.h"
+#include "core/Qlog.h"
 #include "library/SQLManager.h"
 
 const char* const CliLibraryHome::LockFileName = "library.lock";
@@ -18,6 +19,10 @@ CliLibraryHome::~CliLibraryHome() {
 }
 
 bool CliLibraryHome::Open(Access access, std::string& error) {
+    // The debug log as the desktop program configures it ("log.me" in the home), so a
+    // command's log lines (the scan's BENCH timings, failures) land in the same place.
+    std::string logConfig = HomeFolder::Join(m_home, "log.me");
+    if (!Qlog::Instance()->HasViewer()) Qlog::Instance()->LoadConfig(logConfig);
     if (access == Change) {
         std::string lockPath = HomeFolder::Join(m_home, LockFileName);
         m_lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
