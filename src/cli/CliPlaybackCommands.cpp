@@ -144,10 +144,16 @@ int Render(CliContext& ctx) {
     if (!IsReadableFile(file)) return ctx.Fail("cannot read " + file);
     if (next && !IsReadableFile(*next)) return ctx.Fail("cannot read " + *next);
 
+    // Rendering over one of the inputs would replace the user's file with the render.
+    std::error_code ec;
+    for (const std::string* input : {&file, next ? &*next : &file}) {
+        if (fs::exists(*out, ec) && fs::equivalent(*input, *out, ec))
+            return ctx.Fail("--out " + *out + " is one of the files to render");
+    }
+
     // The WAV file is written beside its final name and renamed over it when complete,
     // so a failed or interrupted render never leaves half a file under that name.
     fs::path outPath(*out);
-    std::error_code ec;
     fs::path folder = outPath.has_parent_path() ? outPath.parent_path() : fs::path(".");
     if (!fs::is_directory(folder, ec)) return ctx.Fail("no such folder for " + *out);
     std::string tmpl = (folder / ("." + outPath.filename().string() + ".XXXXXX")).string();

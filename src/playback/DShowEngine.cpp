@@ -174,6 +174,10 @@ void DShowEngine::Tick() {
     if (!m_player) return;
     MpvPlayer::Event e;
     while (m_player->NextEvent(0.0, &e)) {
+        if (e.kind == MpvPlayer::Event::Other) {
+            TRACE("@3 DShowEngine::OnGraphEvent. Unhandled\n");
+            continue;
+        }
         if (m_entryId < 0 || e.entryId != m_entryId) continue;
         switch (e.kind) {
         case MpvPlayer::Event::EndOfFile:

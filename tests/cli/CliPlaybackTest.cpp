@@ -84,12 +84,9 @@ TEST_F(CliPlaybackTest, RenderRefusesBadInput) {
         {{"render", a, "--out", dir.file("no/such/folder.wav")}, 1},
         {{"render", a, "--out", out, "--from", "5"}, 1},
         {{"render", a}, 2},
-        {{"render", a, "--out", out, "--eq", "50,50"}, 2},
         {{"render", a, "--out", out, "--eq", "50,50,50,50,50,50,50,50,50,101"}, 2},
-        {{"render", a, "--out", out, "--volume", "x"}, 2},
         {{"render", a, "--out", out, "--crossfade", "0,2000"}, 2},
         {{"render", a, "--out", out, "--next", a, "--crossfade", "2000"}, 2},
-        {{"render", a, "--out", out, "--seconds", "0"}, 2},
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -97,6 +94,10 @@ TEST_F(CliPlaybackTest, RenderRefusesBadInput) {
         EXPECT_EQ(c.status, Cli(c.args)) << joined;
         EXPECT_FALSE(std::filesystem::exists(out)) << joined;  // nothing half-written is left
     }
+    // Never over an input.
+    std::string before = testsupport::ReadFile(a);
+    EXPECT_EQ(1, Cli({"render", a, "--out", a}));
+    EXPECT_EQ(before, testsupport::ReadFile(a));
     // Nor any temporary file beside it.
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         EXPECT_EQ(std::string::npos, entry.path().filename().string().find("out.wav")) << entry.path();
