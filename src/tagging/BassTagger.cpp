@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/Qlog.h"
-#include "platform/ffmpeg/MediaProbe.h"
+#include "platform/audio/AudioStream.h"
 
 namespace {
 // The audio layer's own formats, then the extensions its decoders add (wma, mpc, flac,
@@ -27,7 +27,9 @@ bool BassTagger::IsPlayableExtension(const std::string& path) {
 
 double BassTagger::DefaultLength(const std::string& path) {
     if (!IsPlayableExtension(path)) return 0;
-    return MediaProbe::ProbeDuration(path, true);
+    // The audio layer's exact length (every packet scanned when the headers only
+    // estimate); it needs no initialised output, so reading tags never opens a device.
+    return AudioStream::ProbeLength(path);
 }
 
 unsigned int BassTagger::Read(const std::string& path, TagInfo& info) {

@@ -20,7 +20,7 @@ public:
     // Whether the audio layer plays files with this extension (the playable list of the
     // audio layer: its own formats plus those of the decoders present).
     static bool IsPlayableExtension(const std::string& path);
-    // Scans the stream through FFmpeg when the extension is playable; needs no output.
+    // AudioStream::ProbeLength when the extension is playable; needs no output.
     static double DefaultLength(const std::string& path);
 
 private:
