@@ -212,6 +212,9 @@ void CollectionUpdateJob::Process(const std::vector<CollectionFolderWalker::Entr
     size_t writerPos = 0;  // first slot the writer still needs
     size_t next = 0;       // next slot a reader takes
     bool stop = false;
+    // Wake-ups only for a side that really sleeps: most of the time neither does.
+    bool writerWaiting = false;
+    int readersWaiting = 0;
     const size_t window = 256;
     int threads = m_params.readerThreads;
     if (threads <= 0) threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
@@ -224,7 +227,9 @@ void CollectionUpdateJob::Process(const std::vector<CollectionFolderWalker::Entr
                     size_t mine;
                     {
                         std::unique_lock<std::mutex> lk(lock);
+                        ++readersWaiting;
                         windowCv.wait(lk, [&] { return stop || next >= slots.size() || next < writerPos + window; });
+                        --readersWaiting;
                         if (stop || next >= slots.size()) return;
                         mine = next++;
                     }
@@ -232,11 +237,13 @@ void CollectionUpdateJob::Process(const std::vector<CollectionFolderWalker::Entr
                     const int64_t t0 = NowNs();
                     slot.mask = reader ? reader(entries[toRead[mine]].path, slot.info) : 0;
                     slot.readNs = NowNs() - t0;
+                    bool wake;
                     {
                         std::lock_guard<std::mutex> lk(lock);
                         slot.ready = true;
+                        wake = writerWaiting;
                     }
-                    readyCv.notify_all();
+                    if (wake) readyCv.notify_one();
                 }
             });
         }
@@ -274,12 +281,18 @@ void CollectionUpdateJob::Process(const std::vector<CollectionFolderWalker::Entr
             continue;
         }
         ReadSlot& slot = slots[s];
+        bool wakeReaders;
         {
             std::unique_lock<std::mutex> lk(lock);
-            readyCv.wait(lk, [&] { return slot.ready; });
+            if (!slot.ready) {
+                writerWaiting = true;
+                readyCv.wait(lk, [&] { return slot.ready; });
+                writerWaiting = false;
+            }
             writerPos = static_cast<size_t>(s) + 1;
+            wakeReaders = readersWaiting > 0;
         }
-        windowCv.notify_all();
+        if (wakeReaders) windowCv.notify_all();
         readNs += slot.readNs;
         TagInfo& info = slot.info;
         unsigned int mask = slot.mask;
