@@ -25,7 +25,10 @@ bool ADODatabase::Open(const std::string& path, bool create) {
     }
     m_path = path;
     // A file that is not a database fails here, on its first read.
+    // Savepoint journals stay in memory and a 100,000-track library fits the page
+    // cache: scans write each page once per transaction instead of spilling.
     if (!m_db->Exec("PRAGMA journal_mode=WAL") || !m_db->Exec("PRAGMA synchronous=NORMAL") ||
+        !m_db->Exec("PRAGMA temp_store=MEMORY") || !m_db->Exec("PRAGMA cache_size=-32768") ||
         !m_db->RegisterLibraryFunctions()) {
         m_lastError = m_db->LastErrorCode();
         m_lastMessage = m_db->LastErrorMessage();
@@ -42,6 +45,7 @@ void ADODatabase::Close() {
     m_cache.clear();
     m_owned.clear();
     m_textSizes.clear();
+    m_tableColumns.clear();
     m_txDepth = 0;
     if (m_db) m_db->Close();
     m_db.reset();
@@ -57,6 +61,7 @@ void ADODatabase::ClearCaches() {
         }
     }
     m_textSizes.clear();
+    m_tableColumns.clear();
 }
 
 SqliteStatement* ADODatabase::AcquireStatement(const std::string& sql) {
@@ -213,6 +218,7 @@ bool ADODatabase::RollbackTransaction() {
         ok = m_db->Exec("ROLLBACK TO " + sp) && m_db->Exec("RELEASE " + sp);
     }
     m_textSizes.clear();
+    m_tableColumns.clear();
     return ok;
 }
 
@@ -247,6 +253,31 @@ void ADODatabase::CaptureError() {
     if (!m_db) return;
     m_lastError = m_db->LastErrorCode();
     m_lastMessage = m_db->LastErrorMessage();
+}
+
+const std::vector<std::string>& ADODatabase::GetTableColumns(const std::string& table) {
+    std::string key = table;
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(tolower(c)); });
+    auto it = m_tableColumns.find(key);
+    if (it != m_tableColumns.end()) return it->second;
+    std::vector<std::string> cols;
+    if (IsOpen()) {
+        auto stmt = m_db->Prepare("SELECT name FROM pragma_table_info(?) ORDER BY cid");
+        if (stmt && stmt->BindText(1, table)) {
+            while (stmt->Step() == SqliteStatement::Row) {
+                std::string name = stmt->ColumnText(0);
+                std::transform(name.begin(), name.end(), name.begin(),
+                               [](unsigned char c) { return static_cast<char>(tolower(c)); });
+                cols.push_back(std::move(name));
+            }
+        }
+    }
+    // A missing table is not remembered: it may be created later.
+    if (cols.empty()) {
+        static const std::vector<std::string> none;
+        return none;
+    }
+    return m_tableColumns.emplace(key, std::move(cols)).first->second;
 }
 
 int ADODatabase::LastErrorCode() const { return m_lastError; }

@@ -67,9 +67,19 @@ bool ADORecordset::Open(const std::string& source, const DbParams& params, int c
     m_offset = 0;
     if (options == 2) {
         // A table opened for appending: no rows are read, only its shape.
+        const std::vector<std::string>& cols = m_db->GetTableColumns(source);
+        if (cols.empty()) {
+            AdoWrap::HandleComError(1, "SQLite", "no such table: " + source);
+            TRACE("@0FAILED SQL:'%s'\r\n", source.c_str());
+            return false;
+        }
         m_table = source;
-        sql = "SELECT * FROM " + source + " LIMIT 0";
-    } else if (cursorType == 2) {
+        m_columns = cols;
+        m_open = true;
+        m_eof = true;
+        return IsOpen();
+    }
+    if (cursorType == 2) {
         std::string rewritten;
         if (!ParseEditSource(source, m_table, rewritten)) {
             AdoWrap::HandleComError(1, "ADORecordset", "an editable cursor needs SELECT * FROM <table> ...");
@@ -92,16 +102,12 @@ bool ADORecordset::Open(const std::string& source, const DbParams& params, int c
     }
     int n = m_stmt->ColumnCount();
     m_columns.clear();
-    for (int c = m_offset; c < n; ++c) m_columns.push_back(m_stmt->ColumnName(c));
+    for (int c = m_offset; c < n; ++c) m_columns.push_back(Lower(m_stmt->ColumnName(c)));
     m_open = true;
     if (!Step()) {
         TRACE("@0FAILED SQL:'%s'\r\n", source.c_str());
         Close();
         return false;
-    }
-    if (options == 2) {
-        ReleaseStatement();
-        m_eof = true;
     }
     return IsOpen();
 }
@@ -184,7 +190,10 @@ bool ADORecordset::SetFieldValue(const std::string& column, const DbValue& value
     std::string low = Lower(column);
     bool known = false;
     for (const std::string& c : m_columns)
-        if (Lower(c) == low) known = true;
+        if (c == low) {
+            known = true;
+            break;
+        }
     if (!known || m_table.empty()) {
         AdoWrap::HandleComError(1, "ADORecordset", "no such column: " + column);
         TRACE("@1CADORecordset::SetVariantFieldValue.\n");
@@ -223,7 +232,7 @@ bool ADORecordset::Update() {
             }
             cols += "\"" + p.first + "\"";
             marks += "?";
-            params.push_back(p.second);
+            params.push_back(std::move(p.second));
         }
         sql = cols.empty() ? "INSERT INTO " + m_table + " DEFAULT VALUES RETURNING *"
                            : "INSERT INTO " + m_table + " (" + cols + ") VALUES (" + marks + ") RETURNING *";
@@ -240,7 +249,7 @@ bool ADORecordset::Update() {
         for (auto& p : m_pending) {
             if (!sets.empty()) sets += ",";
             sets += "\"" + p.first + "\"=?";
-            params.push_back(p.second);
+            params.push_back(std::move(p.second));
         }
         params.emplace_back(static_cast<long long>(m_rowid));
         sql = "UPDATE " + m_table + " SET " + sets + " WHERE rowid=?";
@@ -252,10 +261,13 @@ bool ADORecordset::Update() {
         if (r == SqliteStatement::Row && m_editMode == EditAdd) {
             // The cursor now stands on the new row.
             int n = stmt->ColumnCount();
-            m_columns.clear();
+            if (static_cast<int>(m_columns.size()) != n) {
+                m_columns.clear();
+                for (int c = 0; c < n; ++c) m_columns.push_back(Lower(stmt->ColumnName(c)));
+            }
             m_row.clear();
+            m_row.reserve(n);
             for (int c = 0; c < n; ++c) {
-                m_columns.push_back(stmt->ColumnName(c));
                 DbValue v;
                 switch (stmt->GetColumnType(c)) {
                 case SqliteStatement::Integer: v = DbValue(static_cast<long long>(stmt->ColumnInt(c))); break;
@@ -295,7 +307,7 @@ int ADORecordset::GetFieldCount() const { return static_cast<int>(m_columns.size
 short ADORecordset::GetColumnIndex(const std::string& name) const {
     std::string low = Lower(name);
     for (size_t i = 0; i < m_columns.size(); ++i)
-        if (Lower(m_columns[i]) == low) return static_cast<short>(i);
+        if (m_columns[i] == low) return static_cast<short>(i);
     return -1;
 }
 
