@@ -92,6 +92,27 @@ TEST_F(FadeBassEngineTest, WithoutCrossFadeTheSameEngineIsUsedAndClosedAtOnce) {
     EXPECT_EQ(first, fade.GetCurrentIndex());
 }
 
+TEST_F(FadeBassEngineTest, WithEndZeroNothingIsAnnouncedEarlyAndCloseStopsAtOnce) {
+    UseSteppedOutput();
+    std::string a = Tone("a.wav", 1.0);
+    FadeBassEngine fade;
+    fade.SetConfig(3, 0);
+    MiniPlayer player(fade);
+    ASSERT_EQ(1, fade.Open(a));
+    fade.Start();
+    RunFor(fade, 0.9);
+    EXPECT_EQ(0, player.ends);
+    RunFor(fade, 0.3);
+    EXPECT_EQ(1, player.ends);  // only the natural end
+    ASSERT_EQ(1, fade.Open(a));
+    int index = fade.GetCurrentIndex();
+    fade.Start();
+    RunFor(fade, 0.2);
+    fade.Close();
+    EXPECT_EQ(PS_Stopped, fade.GetSubEngine(index).GetPlayState());
+    EXPECT_FALSE(fade.GetSubEngine(index).IsSliding());
+}
+
 TEST_F(FadeBassEngineTest, EarlyEndComesOncePerTrackAndOnlyWhilePlaying) {
     UseSteppedOutput();
     std::string a = Tone("a.wav", 3.0);
