@@ -347,6 +347,7 @@ bool SQLManager::Init(const std::string& databasePath) {
         }
     }
     for (const char* sql : kSupportIndexes) m_pDB->Execute(sql);
+    EnsureQueryIndexes();
     m_initialized = true;
     return true;
 }
