@@ -9,6 +9,7 @@
 #include "library/ADODatabase.h"
 #include "library/ADORecordset.h"
 #include "library/SQLManager.h"
+#include "library/TracksFilter.h"
 #include "support/TestSupport.h"
 
 namespace querytest {
