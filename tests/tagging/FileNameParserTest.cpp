@@ -235,3 +235,41 @@ TEST(FileNameParser, RenameKeepsExtensionAndNeverOverwrites) {
 }
 
 }  // namespace
+
+#include <memory>
+#include <mutex>
+
+#include "core/Qlog.h"
+
+namespace {
+
+class LineCollector : public AViewer {
+public:
+    explicit LineCollector(std::shared_ptr<std::vector<std::string>> lines) : m_lines(std::move(lines)) {}
+    bool Write(const std::string& line) override {
+        m_lines->push_back(line);
+        return true;
+    }
+    const char* GetType() const override { return "collector"; }
+
+private:
+    std::shared_ptr<std::vector<std::string>> m_lines;
+};
+
+TEST(FileNameParser, LogsTheAutomaticMatchAndNothingForAPathWithoutDot) {
+    auto lines = std::make_shared<std::vector<std::string>>();
+    Qlog::Instance()->AddViewer(new LineCollector(lines));
+    FileNameParser p;
+    ASSERT_EQ(p.ParseFileName("/m/Artist-Album-00-Title.mp3"), 1);
+    bool logged = false;
+    for (const std::string& l : *lines)
+        logged |= l.find("FileNameParser::ParseFileName [Automatic matched pattern: $a-$l-$t] "
+                         "/m/Artist-Album-00-Title.mp3") != std::string::npos;
+    EXPECT_TRUE(logged);
+    lines->clear();
+    EXPECT_EQ(p.ParseFileName("/m/no-dot-here"), 0);
+    EXPECT_TRUE(lines->empty());
+    Qlog::Instance()->Reset();
+}
+
+}  // namespace

@@ -293,11 +293,15 @@ OpenedFile Open(const std::string& path, TagLibTagger::Format format, bool forWr
     return o;
 }
 
+// MP3 and AAC: the ID3v2 tag is always written (created when missing); ID3v1 and APE
+// tags are updated when the file has them and never added.
 bool Save(OpenedFile& o, TagLibTagger::Format format) {
     if (format == TagLibTagger::FMT_Mpeg || format == TagLibTagger::FMT_Aac) {
         auto* f = static_cast<TagLib::MPEG::File*>(o.file.get());
-        return f->save(TagLib::MPEG::File::AllTags, TagLib::File::StripNone, TagLib::ID3v2::v4,
-                       TagLib::File::Duplicate);
+        int tags = TagLib::MPEG::File::ID3v2;
+        if (f->hasID3v1Tag()) tags |= TagLib::MPEG::File::ID3v1;
+        if (f->hasAPETag()) tags |= TagLib::MPEG::File::APE;
+        return f->save(tags, TagLib::File::StripNone, TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate);
     }
     return o.file->save();
 }
