@@ -26,7 +26,8 @@ void AdoWrap::HandleComError(ADODatabase& db) {
 bool AdoWrap::CompactDatabase(const std::string& sourcePath, const std::string& destinationPath,
                               const std::string& /*password: SQLite files carry none*/) {
     SqliteDatabase db;
-    if (!db.Open(sourcePath, false)) {
+    // Our NOCASE must order the copied name indexes, not SQLite's ASCII-only one.
+    if (!db.Open(sourcePath, false) || !db.RegisterLibraryFunctions()) {
         TRACE("@1AdoWrap::CompactDatabase. Error: %s\n", db.LastErrorMessage().c_str());
         return false;
     }

@@ -9,6 +9,7 @@
 #include "library/ADODatabase.h"
 #include "library/ADORecordset.h"
 #include "library/AdoWrap.h"
+#include "library/CADOXCatalog.h"
 #include "library/SQLManager.h"
 
 namespace {
@@ -283,12 +284,20 @@ bool SQLManager::Init(const std::string& databasePath) {
     bool isNew = !FileExists(databasePath);
     if (isNew) {
         TRACE("@2 SQLManager::Init. Creating Database\r\n");
+        CADOXCatalog catalog;
+        if (!catalog.Init()) {
+            TRACE("@0 SQLManager::Init. ADOXCatalog failed to initialize. Aborting\r\n");
+            return false;
+        }
         TRACE("@3 SQLManager::Init. ADOXCatalog-CreateDatabase\r\n");
+        if (!catalog.CreateDatabase(databasePath)) {
+            TRACE("@0 SQLManager::Init. ADOXCatalog-CreateDatabase FAILED. Aborting\r\n");
+            return false;
+        }
     }
     TRACE("@3 SQLManager::Init. Connecting to Database\r\n");
     m_pDB = std::make_unique<ADODatabase>();
-    if (!m_pDB->Open(databasePath, isNew)) {
-        if (isNew) TRACE("@0 SQLManager::Init. ADOXCatalog-CreateDatabase FAILED. Aborting\r\n");
+    if (!m_pDB->Open(databasePath, false)) {
         TRACE("@0 SQLManager::Init. DB Connection Failed. Aborting.\r\n");
         m_pDB.reset();
         return false;

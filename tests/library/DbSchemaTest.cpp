@@ -247,3 +247,29 @@ TEST(DbSchema, PasswordIsNeverLogged) {
     EXPECT_FALSE(log.viewer->Contains("S3cretPw"));
     EXPECT_STREQ(SQLManager::DefaultDatabasePassword, "LeaveAloneThis");
 }
+
+TEST(DbSchema, CompactionKeepsUnicodeNameLookUpsWorking) {
+    TempDir dir;
+    std::string path = dir.file("music.mdb");
+    const std::vector<std::string> names = {"Ölmann", "Émile", "zed", "Äb", "ab", "Ñu", "Øre", "Zoë", "Бах", "Ωmega", "éa", "Éb", "öa", "Öb", "Ба", "бб"};
+    {
+        SQLManager mgr;
+        ASSERT_TRUE(mgr.Init(path));
+        for (const std::string& n : names) {
+            ArtistRecord a;
+            a.name = n;
+            a.genreID = 1;
+            ASSERT_TRUE(mgr.AddArtistRecord(a));
+        }
+    }
+    ASSERT_TRUE(testsupport::WriteFile(dir.file("cdb.ins"), ""));
+    SQLManager mgr;
+    ASSERT_TRUE(mgr.Init(path));
+    EXPECT_FALSE(Exists(dir.file("cdb.ins")));
+    const std::vector<std::string> folded = {"ölmann", "émile", "ZED", "äb", "AB", "ñu", "øre", "ZOË", "бах", "ωMEGA", "ÉA", "éB", "ÖA", "öB", "ба", "ББ"};
+    for (size_t i = 0; i < names.size(); ++i) {
+        ArtistRecord a;
+        ASSERT_TRUE(mgr.FindArtist(folded[i], a)) << folded[i];
+        EXPECT_EQ(a.name, names[i]);
+    }
+}
