@@ -2,6 +2,7 @@
 
 #include "core/HomeFolder.h"
 #include "core/Qlog.h"
+#include "collections/CollectionManager.h"
 #include "core/app/PrgAPI.h"
 #include "platform/singleinstance/SingleInstance.h"
 #include "ui/CHarmoriaDlg.h"
@@ -16,6 +17,7 @@
 #include <clocale>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -96,21 +98,34 @@ int CHarmoriaApp::Run(int argc, char** argv) {
         QApplication::quit();
     });
 
+    // The library is ours for the whole run; a harmoria-cli command that changes it
+    // finishes first.
+    const std::string lockPath = HomeFolder::Join(home, "library.lock");
+    const int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd >= 0 && flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+        TRACE("@1 CHarmoriaApp::InitInstance. Waiting for the library lock\r\n");
+        flock(lockFd, LOCK_EX);
+    }
+
     QtUserInterface ui;
     PrgAPI::SetHomeFolder(home);
     PrgAPI::SetUserInterface(&ui);
     std::vector<std::string> commandLine;
     for (const QString& a : args) commandLine.push_back(a.toStdString());
     PrgAPI::SetCommandLine(commandLine);
-    PrgAPI::Instance();
+    PrgAPI* api = PrgAPI::Instance();
 
     int rc = 0;
-    {
+    if (!api->GetSQLManager()) {
+        api->MessageBox("Cannot Open / Create Database. Aborting...", "Database Error",
+                        PrgAPI::MB_OK | PrgAPI::MB_ICONERROR);
+    } else {
         CHarmoriaDlg window;
         ui.SetMainWindow(&window);
         QObject::connect(&instance, &SingleInstance::recordReceived, &window, &CHarmoriaDlg::OnArgumentRecord);
         QObject::connect(&instance, &SingleInstance::activated, &window, &CHarmoriaDlg::BringToFront);
         window.show();
+        if (CollectionManager* collections = api->GetCollectionManager()) collections->ArmStartupRefresh();
         rc = app.exec();
         ui.SetMainWindow(nullptr);
     }
@@ -118,6 +133,7 @@ int CHarmoriaApp::Run(int argc, char** argv) {
     // Exit step: PrgAPI saves and deletes every service.
     PrgAPI::DeleteInstance();
     PrgAPI::SetUserInterface(nullptr);
+    if (lockFd >= 0) close(lockFd);
     signal(SIGTERM, SIG_DFL);
     signal(SIGINT, SIG_DFL);
     return rc;

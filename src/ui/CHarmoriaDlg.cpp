@@ -1,5 +1,6 @@
 #include "ui/CHarmoriaDlg.h"
 
+#include "collections/CollectionManager.h"
 #include "core/AppMessages.h"
 #include "core/Qlog.h"
 #include "core/app/PrgAPI.h"
@@ -30,6 +31,13 @@ CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
         if (PrgAPI* a = PrgAPI::InstanceIfExists()) a->ProcessPostedMessages();
     });
     m_postedTimer.start();
+    // Once a second the collection manager collects its finished jobs.
+    m_secondTimer.setInterval(1000);
+    connect(&m_secondTimer, &QTimer::timeout, this, [] {
+        PrgAPI* a = PrgAPI::InstanceIfExists();
+        if (a && a->HasCollectionManager()) a->GetCollectionManager()->Poll();
+    });
+    m_secondTimer.start();
 
     // The desktop session ends: keep what the user set.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [](QSessionManager&) {
@@ -39,6 +47,7 @@ CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
 
 CHarmoriaDlg::~CHarmoriaDlg() {
     m_postedTimer.stop();
+    m_secondTimer.stop();
     if (PrgAPI* api = PrgAPI::InstanceIfExists()) api->UnregisterReceiver(this);
 }
 

@@ -33,5 +33,6 @@ private:
     QMenu* m_fileMenu = nullptr;
     QAction* m_exitAction = nullptr;
     QTimer m_postedTimer;
+    QTimer m_secondTimer;
     ArgumentHandOver m_handOver {true};
 };

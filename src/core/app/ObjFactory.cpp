@@ -2,6 +2,7 @@
 
 #include "core/HomeFolder.h"
 #include "core/IniAppSettings.h"
+#include "tagging/EnhTagLibTagger.h"
 
 AppSettings* ObjFactory::CreateAppSettings(const std::string& path) {
     if (!path.empty()) {
@@ -11,4 +12,8 @@ AppSettings* ObjFactory::CreateAppSettings(const std::string& path) {
     auto* settings = new IniAppSettings();
     settings->Open(path);
     return settings;
+}
+
+FileTagger* ObjFactory::CreateFileTagger() {
+    return new EnhTagLibTagger();
 }

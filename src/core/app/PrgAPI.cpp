@@ -1,6 +1,7 @@
 #include "core/app/PrgAPI.h"
 
 #include "appearance/LanguageManager.h"
+#include "collections/CollectionManager.h"
 #include "core/AppSettings.h"
 #include "core/HomeFolder.h"
 #include "core/MessageViewer.h"
@@ -9,6 +10,8 @@
 #include "core/app/AppUserInterface.h"
 #include "core/app/HMCtrlStrings.h"
 #include "core/app/ObjFactory.h"
+#include "library/SQLManager.h"
+#include "tagging/FileTagger.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,10 +133,19 @@ PrgAPI::~PrgAPI() {
     m_progressShown = false;
     TRACE("@2Closing Internet \r\n");
 
+    TRACE("@2*delete* m_pCollectionManager\r\n");
+    delete m_pCollectionManager;
+    m_pCollectionManager = nullptr;
+    TRACE("@2*delete* m_pFileTagger\r\n");
+    delete m_pFileTagger;
+    m_pFileTagger = nullptr;
     TRACE("@2*delete* m_pLanguageManager\r\n");
     delete m_pLanguageManager;
     m_pLanguageManager = nullptr;
     TRACE("@2*delete* ObjFactory\r\n");
+    TRACE("@2*delete* m_pSQLManager\r\n");
+    delete m_pSQLManager;
+    m_pSQLManager = nullptr;
     TRACE("@2*delete* ..fonts...\r\n");
     if (g_ui) g_ui->ReleaseFonts();
     TRACE("@2*delete* ..icons...\r\n");
@@ -162,6 +174,50 @@ LanguageManager* PrgAPI::GetLanguageManager() {
             {HomePath("Langs"), HomeFolder::Join(HomeFolder::InstalledDataFolder(), "Langs")});
     }
     return m_pLanguageManager;
+}
+
+SQLManager* PrgAPI::GetSQLManager() {
+    if (!m_pSQLManager) {
+        TRACE("@2{Creating SQL Manager...}\r\n");
+        AppSettings* settings = GetAppSettings();
+        std::string folder, password;
+        settings->ReadString("General", "DatabasePath", folder, "");
+        settings->ReadString("General", "DatabasePassword", password, SQLManager::DefaultDatabasePassword);
+        auto* sql = new SQLManager();
+        sql->SetDatabasePassword(password);
+        sql->SetNotifier([this](const std::string& text, const std::string& caption) {
+            return MessageBox(text, caption, MB_OK | MB_ICONERROR);
+        });
+        if (sql->Init(SQLManager::ResolveDatabasePath(folder, GetHomeFolder()))) {
+            m_pSQLManager = sql;
+        } else {
+            delete sql;
+            TRACE("@0{Database Engine Failed to be created}\n");
+        }
+        TRACE("@2{Creating SQL Manager Finished}\r\n");
+    }
+    return m_pSQLManager;
+}
+
+CollectionManager* PrgAPI::GetCollectionManager() {
+    if (!m_pCollectionManager) {
+        SQLManager* sql = GetSQLManager();
+        if (!sql) return nullptr;
+        TRACE("@2{Creating CollectionManager...}\n");
+        CollectionManager::Config config;
+        config.autoReadDepth = [this] { return GetOption(OPT_TAG_AutoReadDepth); };
+        config.autoUpdate = [this] { return GetOption(OPT_GEN_AutoUpdateDB); };
+        config.activationDelay = [this] { return GetOption(OPT_GEN_AutoUpdateDBDelay); };
+        config.userLog = [](const std::string& text) { TRACE("@2 PrgAPI::UserMessage. %s\r\n", text.c_str()); };
+        m_pCollectionManager = new CollectionManager(sql, this, std::move(config));
+    }
+    return m_pCollectionManager;
+}
+
+FileTagger* PrgAPI::GetTagger() {
+    if (!m_pFileTagger) m_pFileTagger = ObjFactory::CreateFileTagger();
+    m_pFileTagger->SetOption(0, GetOption(OPT_TAG_ManualReadDepth));
+    return m_pFileTagger;
 }
 
 // ---- Option table ----

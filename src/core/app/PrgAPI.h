@@ -19,9 +19,12 @@
 
 class AppSettings;
 class AppUserInterface;
+class CollectionManager;
+class FileTagger;
 class HMCtrlStrings;
 class LanguageManager;
 class MessageViewer;
+class SQLManager;
 
 class PrgAPI : public VectorTransmitter {
 public:
@@ -49,6 +52,16 @@ public:
     // ---- Services ----
     AppSettings* GetAppSettings();
     LanguageManager* GetLanguageManager();
+    // The library store; nullptr when the database cannot be opened or created (every
+    // later call tries again).
+    SQLManager* GetSQLManager();
+    // nullptr without a library store.
+    CollectionManager* GetCollectionManager();
+    // The tag reader of user actions, at the read depth of option TagManager/Manually.
+    FileTagger* GetTagger();
+    // Whether a service has been made (nothing is created by asking).
+    bool HasSQLManager() const { return m_pSQLManager != nullptr; }
+    bool HasCollectionManager() const { return m_pCollectionManager != nullptr; }
 
     // ---- Option table ----
     // Index 0..68 (AppOption); anything else is logged, reads 0 and writes nothing.
@@ -114,6 +127,9 @@ private:
 
     AppSettings* m_pAppSettings = nullptr;
     LanguageManager* m_pLanguageManager = nullptr;
+    SQLManager* m_pSQLManager = nullptr;
+    CollectionManager* m_pCollectionManager = nullptr;
+    FileTagger* m_pFileTagger = nullptr;
 
     MessageViewer* m_pNotificationTarget = nullptr;
     std::vector<HMCtrlStrings*> m_languageListeners;

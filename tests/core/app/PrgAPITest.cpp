@@ -10,6 +10,9 @@
 #include "core/app/ArgumentHandOver.h"
 #include "core/app/HMCtrlStrings.h"
 #include "core/app/PrgAPI.h"
+#include "collections/CollectionManager.h"
+#include "library/SQLManager.h"
+#include "tagging/EnhTagLibTagger.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -315,8 +318,11 @@ TEST_F(PrgAPITest, ShutDownOrder) {
     EXPECT_EQ(PrgAPI::InstanceIfExists(), nullptr);
     const char* expected[] = {">>>IN: PrgAPI::~PrgAPI",
                               "Closing Internet",
+                              "*delete* m_pCollectionManager",
+                              "*delete* m_pFileTagger",
                               "*delete* m_pLanguageManager",
                               "*delete* ObjFactory",
+                              "*delete* m_pSQLManager",
                               "*delete* ..fonts...",
                               "*delete* ..icons...",
                               "*delete* m_pAppSettings",
@@ -397,4 +403,59 @@ TEST(ArgumentHandOver, FirstPlaysRestEnqueueAndQEnqueuesAll) {
     A ownQ(false);
     EXPECT_EQ(ownQ.OnRecord("-q", true), A::None);
     EXPECT_EQ(ownQ.OnRecord("/m/a.mp3", true), A::Enqueue);
+}
+
+TEST_F(PrgAPITest, LibraryStoreOpensInTheHomeFolder) {
+    // A database folder that does not exist falls back to the home folder.
+    ASSERT_TRUE(WriteFile(Ini(), "[General]\nDatabasePath=" + home.file("missing") + "\n"));
+    LogCapture log;
+    PrgAPI* api = PrgAPI::Instance();
+    EXPECT_FALSE(api->HasSQLManager());
+    SQLManager* sql = api->GetSQLManager();
+    ASSERT_NE(sql, nullptr);
+    EXPECT_EQ(api->GetSQLManager(), sql);
+    EXPECT_EQ(sql->GetDatabasePath(), home.file("music.mdb"));
+    const int creating = log.Find("{Creating SQL Manager...}");
+    EXPECT_GE(creating, 0);
+    EXPECT_GT(log.Find("{Creating SQL Manager Finished}"), creating);
+    CollectionManager* collections = api->GetCollectionManager();
+    ASSERT_NE(collections, nullptr);
+    EXPECT_EQ(api->GetCollectionManager(), collections);
+    EXPECT_TRUE(log.Contains("{Creating CollectionManager...}"));
+}
+
+TEST_F(PrgAPITest, FailedDatabaseStartSavesWithoutCreatingOrBlanking) {
+    // "music.mdb" is a folder: the store cannot be opened.
+    ASSERT_TRUE(HomeFolder::Ensure(home.file("music.mdb")));
+    ASSERT_TRUE(WriteFile(Ini(), "[LastFM]\nUser=someone\nPass=0123abcd\n[General]\nSkin=Dark\n[Player]\nEQ3=71\n"));
+    LogCapture log;
+    PrgAPI* api = PrgAPI::Instance();
+    EXPECT_EQ(api->GetSQLManager(), nullptr);
+    EXPECT_TRUE(log.Contains("{Database Engine Failed to be created}"));
+    EXPECT_EQ(api->GetCollectionManager(), nullptr);
+    const size_t before = log.lines.size();
+    EXPECT_EQ(api->GetSQLManager(), nullptr);  // every call tries again
+    EXPECT_GE(log.Find("{Creating SQL Manager...}", static_cast<int>(before)), 0);
+    api->SetOption(OPT_PL_Volume, 55);
+    PrgAPI::DeleteInstance();
+    EXPECT_FALSE(log.Contains("{Creating CollectionManager...}"));
+    EXPECT_FALSE(log.Contains("{Creating Tracker"));
+    EXPECT_EQ(IniValue(Ini(), "Player", "Volume"), "55");
+    EXPECT_EQ(IniValue(Ini(), "LastFM", "User"), "someone");
+    EXPECT_EQ(IniValue(Ini(), "LastFM", "Pass"), "0123abcd");
+    EXPECT_EQ(IniValue(Ini(), "General", "Skin"), "Dark");
+    EXPECT_EQ(IniValue(Ini(), "Player", "EQ3"), "71");
+    EXPECT_NE(access(home.file("lasttracks.m3u").c_str(), F_OK), 0);
+    EXPECT_NE(access(home.file("Storage").c_str(), F_OK), 0);
+    EXPECT_EQ(IniValue(Mon(), "AppMon", "Running"), "0");
+}
+
+TEST_F(PrgAPITest, TaggerFollowsTheManualReadDepth) {
+    PrgAPI* api = PrgAPI::Instance();
+    auto* tagger = dynamic_cast<EnhTagLibTagger*>(api->GetTagger());
+    ASSERT_NE(tagger, nullptr);
+    EXPECT_EQ(tagger->GetReadDepth(), 100);
+    api->SetOption(OPT_TAG_ManualReadDepth, 30);
+    EXPECT_EQ(api->GetTagger(), tagger);
+    EXPECT_EQ(tagger->GetReadDepth(), 30);
 }
