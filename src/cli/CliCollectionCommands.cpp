@@ -261,7 +261,14 @@ int Import(CliContext& ctx) {
     if (!fs::is_regular_file(file, ec)) return ctx.Fail("no such file: " + file);
     std::string path = fs::weakly_canonical(fs::absolute(file, ec), ec).string();
     FullTrackRecordCollection records;
-    if (!DataRecordsXmlSerializer::Import(path, records)) return ctx.Fail("cannot read the track list " + file);
+    std::string readError;
+    if (!DataRecordsXmlSerializer::Import(path, records, &readError)) {
+        if (records.empty())
+            return ctx.Fail("cannot read the track list " + file + (readError.empty() ? "" : ": " + readError));
+        // A damaged file keeps the records read before the fault.
+        *ctx.err << "harmoria-cli: " << file << ": reading stopped at a fault (" << readError << "); importing the "
+                 << records.size() << " records before it\n";
+    }
     CliLibraryHome home(ctx);
     std::string error;
     if (!home.Open(CliLibraryHome::Change, error)) return ctx.Fail(error);

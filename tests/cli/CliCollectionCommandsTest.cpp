@@ -139,6 +139,17 @@ TEST(CliCollections, ImportMakesAVirtualTracksCollection) {
     EXPECT_EQ(upd.doc["removed"], 0);
     EXPECT_EQ(Sqlite(home + "/music.mdb", "SELECT count(*) FROM Tracks"), "2");
     EXPECT_EQ(Cli(home, {"import", dir.path() + "/missing.xtc"}).rc, 1);
+
+    // A damaged file imports what comes before the fault; one without any record is an error.
+    std::string cut = dir.path() + "/cut.xtc";
+    testsupport::WriteFile(cut, "<fulltrackcollection><fulltrackrecord><trackname>Kept</trackname>"
+                                "<tracklocation>/far/kept.mp3</tracklocation></fulltrackrecord><fulltrackrecord><trackn");
+    CliRun partial = Cli(home, {"import", cut});
+    EXPECT_EQ(partial.rc, 0) << partial.out;
+    EXPECT_GE(partial.doc["records"].get<int>(), 1);
+    std::string junk = dir.path() + "/junk.xtc";
+    testsupport::WriteFile(junk, "not xml at all");
+    EXPECT_EQ(Cli(home, {"import", junk}).rc, 1);
 }
 
 TEST(CliCollections, KilledScanLeavesASoundLibraryAndTheNextScanCompletes) {
