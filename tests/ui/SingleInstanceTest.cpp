@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -13,7 +14,9 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -150,4 +153,72 @@ TEST(SingleInstance, NobodyListening) {
     EXPECT_FALSE(si.SendArguments({"/m/a.mp3"}, 100));
     SingleInstance other(QString::fromStdString(dir.path()) + "/x");
     EXPECT_NE(si.SocketPath(), other.SocketPath());
+}
+
+namespace {
+
+// Connects to the socket as a plain client and sends one record "abc" and the end record;
+// exit status 0 when the connection was made.
+pid_t RawClient(const std::string& path, bool asOtherUser) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (asOtherUser && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) _exit(1);
+    const char data[] = "\x03\x00\x00\x00" "abc" "\x00\x00\x00\x00";
+    if (write(fd, data, sizeof data - 1) != static_cast<ssize_t>(sizeof data - 1)) _exit(2);
+    usleep(300000);
+    close(fd);
+    _exit(0);
+}
+
+int WaitServing(pid_t pid) {
+    int status = -1;
+    for (int i = 0; i < 500; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        usleep(10000);
+    }
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        usleep(10000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST(SingleInstance, OnlyTheSameUserIsHeard) {
+    if (geteuid() != 0) GTEST_SKIP() << "acting as another user needs root";
+    static int argc = 1;
+    static char name[] = "test_ui";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) new QApplication(argc, argv);
+
+    TempDir runtime;
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    SingleInstance server(QStringLiteral("peer-test"));
+    ASSERT_TRUE(server.Listen());
+    std::vector<std::pair<QString, bool>> got;
+    QObject::connect(&server, &SingleInstance::recordReceived,
+                     [&got](const QString& text, bool hasData) { got.emplace_back(text, hasData); });
+    const std::string path = server.SocketPath().toStdString();
+
+    // Open the folder and the socket to everybody, so only the peer check stands.
+    ASSERT_EQ(chmod(runtime.path().c_str(), 0711), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    EXPECT_EQ(WaitServing(RawClient(path, true)), 0);  // it got in...
+    EXPECT_TRUE(got.empty());                          // ...and was not heard
+
+    EXPECT_EQ(WaitServing(RawClient(path, false)), 0);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], std::make_pair(QString("abc"), true));
+    EXPECT_EQ(got[1], std::make_pair(QString(), false));
+
+    if (oldRuntime.isEmpty()) unsetenv("XDG_RUNTIME_DIR");
+    else setenv("XDG_RUNTIME_DIR", oldRuntime.constData(), 1);
 }
