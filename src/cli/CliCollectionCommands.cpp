@@ -1,4 +1,5 @@
 // harmoria-cli commands over collections: scan, update, collections, import.
+#include <algorithm>
 #include <csignal>
 #include <chrono>
 #include <filesystem>
@@ -147,8 +148,8 @@ int Scan(CliContext& ctx) {
     for (const std::string& p : args.Positional()) {
         std::error_code ec;
         if (!fs::is_directory(p, ec)) return ctx.Fail("not a folder: " + p);
-        fs::path abs = fs::weakly_canonical(fs::absolute(p, ec), ec);
-        folders.push_back(abs.string());
+        std::string abs = fs::weakly_canonical(fs::absolute(p, ec), ec).string();
+        if (std::find(folders.begin(), folders.end(), abs) == folders.end()) folders.push_back(abs);
     }
     CliLibraryHome home(ctx);
     std::string error;
