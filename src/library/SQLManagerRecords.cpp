@@ -247,6 +247,8 @@ bool SQLManager::AddTrackRecord(TrackRecord& rec) {
         rec.collectionID == 0 || rec.type == 0)
         return false;
     if (rec.name.empty()) rec.name = kUnknown;
+    // DateAdded may not be empty: a track without one entered the library now.
+    if (rec.dateAdded.IsZero()) rec.dateAdded = DbDateTime::Now();
     int id = 0;
     if (!AppendRow(m_pDB.get(), "tracks", id, [&](ADORecordset& rs) { return WriteTrackRecord(rs, rec); }))
         return false;
@@ -539,6 +541,8 @@ int SQLManager::AddNewTrackFromTagInfo(int collectionID, const std::string& path
     rec.collectionID = collectionID;
     rec.location = path;
     rec.type = GetMediaTypeFromPath(path);
+    // What AddTrackRecord would refuse is refused before any artist or album is made.
+    if (collectionID == 0 || path.empty() || rec.type == 0) return 0;
     rec.dateAdded = DbDateTime::Now();
     const unsigned int v = ti.ValidFields;
     if (v & TIF_Bitrate) rec.bitrate = static_cast<int>(ti.Bitrate);

@@ -456,8 +456,19 @@ TEST_F(DbLookup, PreconditionsRefuseWithoutWriting) {
     t.artID = t.albID = t.genreID = t.collectionID = 1;
     EXPECT_FALSE(store->AddTrackRecord(t)) << "media kind 0";
     EXPECT_EQ(store->AddNewTrackFromTagInfo(1, "", TagInfo()), 0);
+    EXPECT_EQ(store->AddNewTrackFromTagInfo(1, "/music/readme.txt", Tags("New Artist", "New Album", "x", "New")), 0);
     EXPECT_EQ(Count("SELECT count(*) FROM Tracks"), 0);
     EXPECT_EQ(Count("SELECT count(*) FROM Genres"), 1);
+    EXPECT_EQ(Count("SELECT count(*) FROM Artists"), 2) << "nothing made for a file that is refused";
+    EXPECT_EQ(Count("SELECT count(*) FROM Albums"), 0);
+    // A track record without a date gets the current one.
+    t.location = "/a.mp3";
+    t.type = 1;
+    ASSERT_TRUE(store->AddTrackRecord(t));
+    TrackRecord back;
+    ASSERT_TRUE(store->GetTrackRecord(t.ID, back));
+    EXPECT_FALSE(back.dateAdded.IsZero());
+    EXPECT_EQ(back.name, "[Unknown]");
     GenreRecord unknown;
     ASSERT_TRUE(store->FindGenre("", unknown));
     EXPECT_EQ(unknown.ID, 1);
