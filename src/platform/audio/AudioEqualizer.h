@@ -41,6 +41,8 @@ private:
         float z1[2], z2[2];
     };
     void Recompute(int band);
+    void ProcessOne(float* samples, size_t frames, int band);
+    void ProcessPair(float* samples, size_t frames, int bandA, int bandB);
 
     int m_sampleRate;
     std::array<AudioEqBand, kMaxBands> m_params{};

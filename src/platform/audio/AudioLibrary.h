@@ -74,8 +74,9 @@ public:
     static int GetChannels();
 
     // Stepped null or WAV sink: renders `seconds` more output (rounded to whole frames)
-    // on the layer's thread and returns once it is written and every end callback it
-    // caused has run. Returns the seconds rendered; 0 for other sinks.
+    // and returns once it is written. The rendering, and the end callbacks it causes,
+    // run inside this call on the caller's thread (a stepped output has no thread of
+    // its own). Returns the seconds rendered; 0 for other sinks.
     static double Advance(double seconds);
     // Seconds written so far to the WAV file (0 for other sinks).
     static double GetRenderedSeconds();

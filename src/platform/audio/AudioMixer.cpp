@@ -37,11 +37,15 @@ bool AudioMixer::Start() {
         return false;
     }
     m_quit = false;
-    m_thread = std::thread(&AudioMixer::Run, this);
+    // A stepped output renders inside Advance, on its caller's thread: a hand-over to a
+    // thread of our own for every step would cost more than the mixing itself.
+    if (!m_stepped) m_thread = std::thread(&AudioMixer::Run, this);
     return true;
 }
 
 void AudioMixer::Stop() {
+    m_quit = true;
+    std::lock_guard<std::mutex> renderLock(m_renderMutex);  // a stepped render in progress ends first
     if (m_thread.joinable()) {
         {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -49,7 +53,6 @@ void AudioMixer::Stop() {
             m_wakeFlag = true;
         }
         m_cv.notify_all();
-        m_stepCv.notify_all();
         m_thread.join();
     }
     if (m_sink) m_sink->Close();
@@ -84,17 +87,22 @@ void AudioMixer::Wake() {
 int64_t AudioMixer::Heard() const { return m_sink ? m_sink->Heard() : 0; }
 
 double AudioMixer::Advance(double seconds) {
-    if (!m_stepped || seconds <= 0) return 0;
+    if (!m_stepped || seconds <= 0 || !m_sink) return 0;
     int64_t frames = std::llround(seconds * m_config.sampleRate);
-    if (frames <= 0) return 0;
-    std::unique_lock<std::mutex> lock(m_mutex);
-    int64_t before = m_written;
-    m_grant += frames;
-    int64_t ticket = before + m_grant;
-    m_wakeFlag = true;
-    m_cv.notify_one();
-    // Done when every granted frame is written and the ends it caused were delivered.
-    m_stepCv.wait(lock, [&] { return m_quit || (m_grant == 0 && m_stepsDone >= ticket); });
+    std::lock_guard<std::mutex> renderLock(m_renderMutex);
+    const int64_t before = m_written;
+    const int64_t block = static_cast<int64_t>(m_sink->BlockFrames());
+    while (frames > 0 && !m_quit) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_work = m_streams;
+        }
+        size_t n = static_cast<size_t>(std::min(frames, block));
+        RenderBlock(n);
+        FireEnds();
+        m_work.clear();
+        frames -= static_cast<int64_t>(n);
+    }
     return static_cast<double>(m_written - before) / m_config.sampleRate;
 }
 
@@ -102,18 +110,16 @@ void AudioMixer::Run() {
     pthread_setname_np(pthread_self(), "harmoria-audio");
     const size_t block = m_sink->BlockFrames();
     while (!m_quit) {
-        int64_t grant;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_work = m_streams;
-            grant = m_grant;
         }
         bool anyPlaying = false;
         for (auto& s : m_work) {
             std::lock_guard<std::mutex> lock(s->mutex);
             if (s->state == AudioChannelState::Playing) anyPlaying = true;
         }
-        int64_t can = m_stepped ? grant : m_sink->Writable(anyPlaying);
+        int64_t can = m_sink->Writable(anyPlaying);
         size_t rendered = 0;
         if (can > 0) {
             rendered = static_cast<size_t>(std::min<int64_t>(can, static_cast<int64_t>(block)));
@@ -122,13 +128,6 @@ void AudioMixer::Run() {
         FireEnds();
         m_work.clear();
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (m_stepped && rendered > 0) {
-            m_grant -= static_cast<int64_t>(rendered);
-            if (m_grant == 0) {
-                m_stepsDone = m_written;
-                m_stepCv.notify_all();
-            }
-        }
         if (rendered == 0) {
             m_cv.wait_for(lock, std::chrono::milliseconds(5), [this] { return m_wakeFlag || m_quit.load(); });
             m_wakeFlag = false;

@@ -1,6 +1,7 @@
 #pragma once
 // The layer's own thread: pulls every playing stream, mixes them and writes the sum to
-// the sink; fires end callbacks once the last frame of a stream has been heard.
+// the sink; fires end callbacks once the last frame of a stream has been heard. A
+// stepped output has no thread: Advance renders on its caller's thread.
 // Internal to the audio layer (AudioLibrary owns the one instance).
 #include <atomic>
 #include <condition_variable>
@@ -52,15 +53,13 @@ private:
     std::atomic<bool> m_quit{false};
     std::atomic<int64_t> m_written{0};
 
-    std::mutex m_mutex;  // guards m_streams, m_grant, m_wakeFlag
+    std::mutex m_mutex;  // guards m_streams, m_wakeFlag
     std::condition_variable m_cv;
-    std::condition_variable m_stepCv;
     std::vector<std::shared_ptr<AudioStream::Impl>> m_streams;
     bool m_wakeFlag = false;
-    int64_t m_grant = 0;
-    int64_t m_stepsDone = 0;  // Advance waits on this
+    std::mutex m_renderMutex;  // one stepped render at a time
 
-    // Mixer-thread scratch.
+    // Scratch of the thread that renders (the mixer thread, or Advance's caller).
     std::vector<std::shared_ptr<AudioStream::Impl>> m_work;
     std::vector<float> m_mix;
 };

@@ -56,13 +56,30 @@ void AudioStream::Impl::Process(float* buf, size_t frames, int64_t outStart) {
 void AudioStream::Impl::StoreHistory(const float* buf, size_t frames, int64_t outStart) {
     const size_t ch = static_cast<size_t>(channels);
     if (history.empty()) history.assign(static_cast<size_t>(kHistoryFrames) * ch, 0.0f);
+    // Copies frames into the ring from output frame `at` on, in at most two pieces.
+    auto put = [&](int64_t at, const float* src, size_t count) {
+        while (count > 0) {
+            size_t slot = static_cast<size_t>(at % kHistoryFrames);
+            size_t n = std::min(count, static_cast<size_t>(kHistoryFrames) - slot);
+            if (src) {
+                std::copy_n(src, n * ch, &history[slot * ch]);
+                src += n * ch;
+            } else {
+                std::fill_n(&history[slot * ch], n * ch, 0.0f);
+            }
+            at += static_cast<int64_t>(n);
+            count -= n;
+        }
+    };
     // Output frames this stream didn't take part in are silence for it.
-    for (int64_t f = std::max(historyEnd, outStart - kHistoryFrames); f < outStart; ++f)
-        std::fill_n(&history[static_cast<size_t>(f % kHistoryFrames) * ch], ch, 0.0f);
-    for (size_t i = 0; i < frames; ++i) {
-        size_t slot = static_cast<size_t>((outStart + static_cast<int64_t>(i)) % kHistoryFrames);
-        for (size_t c = 0; c < ch; ++c) history[slot * ch + c] = buf[i * ch + c];
+    int64_t gapStart = std::max(historyEnd, outStart - kHistoryFrames);
+    if (gapStart < outStart) put(gapStart, nullptr, static_cast<size_t>(outStart - gapStart));
+    if (frames > static_cast<size_t>(kHistoryFrames)) {
+        buf += (frames - kHistoryFrames) * ch;
+        outStart += static_cast<int64_t>(frames) - kHistoryFrames;
+        frames = kHistoryFrames;
     }
+    put(outStart, buf, frames);
     historyEnd = outStart + static_cast<int64_t>(frames);
 }
 

@@ -11,8 +11,8 @@
 // equalizer and the volume, corrected for the output's latency.
 //
 // Thread safety: every method may be called from any thread. The end callback runs on
-// the layer's own thread and must only hand the notice on (post a message); it must
-// not destroy its stream.
+// the layer's own thread (for a stepped output: inside AudioLibrary::Advance) and must
+// only hand the notice on (post a message); it must not destroy its stream.
 #include <cstdint>
 #include <functional>
 #include <memory>

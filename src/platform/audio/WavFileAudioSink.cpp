@@ -113,8 +113,6 @@ void WavFileAudioSink::Close() {
     uint64_t bytes = static_cast<uint64_t>(m_written) * m_channels * (m_float ? 4 : 2);
     bool ok = !m_failed && bytes < 0xFFFFFF00u && std::fseek(m_file, 0, SEEK_SET) == 0 &&
               WriteHeader(static_cast<uint32_t>(bytes));
-    ok = std::fflush(m_file) == 0 && ok;
-    ok = fsync(fileno(m_file)) == 0 && ok;
     ok = std::fclose(m_file) == 0 && ok;
     m_file = nullptr;
     if (ok && std::rename(m_tempPath.c_str(), m_path.c_str()) == 0) {

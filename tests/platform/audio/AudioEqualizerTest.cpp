@@ -89,3 +89,41 @@ TEST(AudioEqualizer, ChangingCoefficientsKeepsState) {
     b.Process(parts.data() + 8192, 4096);
     EXPECT_EQ(whole, parts);
 }
+
+// The filters run two bands at a time in a skewed pipeline; the result must be that of
+// the bands applied one after the other, block edges included, for odd and even counts.
+TEST(AudioEqualizer, MatchesPlainCascade) {
+    for (int bands : {1, 2, 3, 10}) {
+        SCOPED_TRACE(bands);
+        AudioEqualizer eq;
+        std::vector<AudioEqBand> params;
+        for (int b = 0; b < bands; ++b) {
+            params.push_back({AudioEqualizer::kTenBandCentres[b], 1.0f, static_cast<float>(b % 2 ? -9 : 6)});
+            eq.SetBand(b, params.back());
+        }
+        auto in = Sine(300.0, 3000, 0.4);
+        for (size_t i = 0; i < in.size(); i += 7) in[i] += 0.2f;  // broadband content
+        auto out = in;
+        for (size_t at : {size_t(0), size_t(1), size_t(1000), size_t(2999)})  // uneven blocks
+            eq.Process(out.data() + at * 2, (at == 0 ? 1 : at == 1 ? 999 : at == 1000 ? 1999 : 1));
+
+        std::vector<double> ref(in.begin(), in.end());
+        for (const auto& p : params) {
+            double A = std::pow(10.0, p.gainDb / 40.0), w0 = 2 * M_PI * p.centreHz / 44100.0;
+            double alpha = std::sin(w0) * std::sinh(std::log(2.0) / 2 * p.bandwidthOctaves * w0 / std::sin(w0));
+            double a0 = 1 + alpha / A, b0 = (1 + alpha * A) / a0, b1 = -2 * std::cos(w0) / a0,
+                   b2 = (1 - alpha * A) / a0, a1 = b1, a2 = (1 - alpha / A) / a0;
+            for (int c = 0; c < 2; ++c) {
+                double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+                for (size_t i = c; i < ref.size(); i += 2) {
+                    double x = ref[i], y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+                    x2 = x1, x1 = x, y2 = y1, y1 = y;
+                    ref[i] = y;
+                }
+            }
+        }
+        double maxDiff = 0;
+        for (size_t i = 0; i < out.size(); ++i) maxDiff = std::max(maxDiff, std::fabs(out[i] - ref[i]));
+        EXPECT_LT(maxDiff, 1e-3);  // single precision; a pipeline slip would be ~0.1
+    }
+}

@@ -155,11 +155,9 @@ TEST_F(AudioPlaybackTest, EndCallbackFiresOnceWithTheGeneration) {
     ASSERT_TRUE(s);
     std::atomic<int> calls{0};
     std::atomic<uint64_t> got{0};
-    std::thread::id callbackThread;
     s->SetEndCallback([&](uint64_t generation) {
         ++calls;
         got = generation;
-        callbackThread = std::this_thread::get_id();
     });
     s->Play();
     AudioLibrary::Advance(0.9);
@@ -167,7 +165,6 @@ TEST_F(AudioPlaybackTest, EndCallbackFiresOnceWithTheGeneration) {
     AudioLibrary::Advance(0.2);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(got, s->Generation());
-    EXPECT_NE(callbackThread, std::this_thread::get_id());
     EXPECT_EQ(s->GetState(), AudioChannelState::Stopped);
     EXPECT_NEAR(s->GetPosition(), 1.0, 0.001);
     AudioLibrary::Advance(1.0);
@@ -286,13 +283,18 @@ TEST_F(AudioPlaybackTest, PacedNullSinkPlaysInTime) {
     ASSERT_TRUE(layer.ok());
     auto s = AudioStream::OpenFile(File("short.wav"));
     std::atomic<int> calls{0};
-    s->SetEndCallback([&](uint64_t) { ++calls; });
+    std::thread::id callbackThread;
+    s->SetEndCallback([&](uint64_t) {
+        callbackThread = std::this_thread::get_id();
+        ++calls;
+    });
     auto start = std::chrono::steady_clock::now();
     s->Play();
     while (calls == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(calls, 1);
+    EXPECT_NE(callbackThread, std::this_thread::get_id());
     EXPECT_GT(took, 0.2);  // 1 s at four times the speed, not instantly
     EXPECT_GE(AudioLibrary::Now(), 1.0);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
