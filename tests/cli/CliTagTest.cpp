@@ -66,7 +66,7 @@ protected:
     }
     std::string Tone(const std::string& name) {
         const std::string path = music + "/" + name;
-        EXPECT_TRUE(testsupport::MakeTone(path, 440, 2.0));
+        EXPECT_TRUE(testsupport::MakeTone(path, 440, 2.5));  // whole seconds: 2 in every reader
         return path;
     }
     testsupport::TempDir dir;
