@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,4 +216,21 @@ TEST(CliCollections, ProgressBarDrawsOnlyOnATerminal) {
     std::string counting = CliProgressBar::Format("Counting", 12, 0, 0.0, 60);
     EXPECT_EQ(counting.find('['), std::string::npos) << counting;
     EXPECT_NE(counting.find("12 0/s"), std::string::npos) << counting;
+}
+
+TEST(CliCollections, ChangingCommandsWaitForNobodyAndRefuseWhileTheLibraryIsInUse) {
+    testsupport::TempDir dir;
+    std::string home = dir.path() + "/home";
+    std::string music = dir.path() + "/music";
+    fs::create_directories(home);
+    fs::create_directories(music);
+    // Whoever changes the library (the desktop program) holds the home's lock.
+    int fd = open((home + "/library.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EQ(Cli(home, {"scan", music}).rc, 1);
+    EXPECT_EQ(Cli(home, {"update"}).rc, 1);
+    EXPECT_EQ(Cli(home, {"collections"}).rc, 0);  // reading goes on
+    close(fd);
+    EXPECT_EQ(Cli(home, {"scan", music}).rc, 0);
 }
