@@ -12,7 +12,7 @@ QtUserInterface::~QtUserInterface() { DestroyProgress(); }
 int QtUserInterface::MessageBox(const std::string& text, const std::string& caption, int type) {
     const int kind = type & PrgAPI::kTypeMask;
     const QString qText = QString::fromStdString(text), qCaption = QString::fromStdString(caption);
-    if (kind == PrgAPI::MB_OK || kind == PrgAPI::MB_YESNO) {
+    if (PrgAPI::IsOwnMessageBox(type)) {
         CMessageDlg dlg(m_mainWindow, qText, qCaption, kind == PrgAPI::MB_YESNO);
         return dlg.Run();
     }

@@ -96,8 +96,8 @@ void PrgAPI::Init() {
         const std::string log = HomePath("debug.log"), crs = HomePath("debug.crs");
         if (access(crs.c_str(), F_OK) != 0) rename(log.c_str(), crs.c_str());
         if (m_options[OPT_GEN_Debugging] == 0) {
-            if (MessageBox("Harmoria seems to have crashed. Do you want to enable crash logging?", "",
-                           MB_YESNO | MB_ICONQUESTION) == IDYES)
+            if (MessageBox("Harmoria seems to have crashed. Do you want to enable crash logging?", "", MB_YESNO) ==
+                IDYES)
                 m_options[OPT_GEN_Debugging] = 1;
         }
     }
@@ -339,8 +339,8 @@ bool PrgAPI::SetLanguage(const std::string& name) {
 int PrgAPI::MessageBox(const std::string& text, const std::string& caption, int type) {
     const int kind = type & kTypeMask;
     if (g_ui) {
-        const bool own = kind == MB_OK || kind == MB_YESNO;
-        return g_ui->MessageBox(text, caption.empty() && !own ? std::string("Harmoria") : caption, type);
+        return g_ui->MessageBox(text, caption.empty() && !IsOwnMessageBox(type) ? std::string("Harmoria") : caption,
+                                type);
     }
     // No windows: log the question and take the cautious answer.
     TRACE("@1 PrgAPI::MessageBox (no window). %s: %s\r\n", caption.c_str(), text.c_str());

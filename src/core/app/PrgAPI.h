@@ -33,6 +33,9 @@ public:
                  MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40 };
     enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
     static constexpr int kTypeMask = 0x0F;
+    // A plain OK or yes/no box is the program's own dialog; the others (and any with an
+    // icon) are the system's message box.
+    static constexpr bool IsOwnMessageBox(int type) { return type == MB_OK || type == MB_YESNO; }
 
     // ---- The instance ----
     static void SetHomeFolder(const std::string& folder);

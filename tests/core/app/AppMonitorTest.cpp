@@ -100,15 +100,18 @@ TEST(AppMonitor, RunningTimeAddsWholeMinutes) {
     EXPECT_EQ(Value(path, "RunningTime"), "45");
 }
 
-TEST(AppMonitor, UnwritableFolderLeavesItInert) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+TEST(AppMonitor, UnwritableFileLeavesItInert) {
     TempDir dir;
-    ASSERT_EQ(chmod(dir.path().c_str(), 0500), 0);
+    // A folder where the file should be: it can be neither read nor replaced.
+    const std::string path = dir.file("appmon.ini");
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
     AppMonitor m;
-    EXPECT_FALSE(m.Open(dir.file("appmon.ini")));
+    EXPECT_FALSE(m.Open(path));
     EXPECT_FALSE(m.IsOpen());
     EXPECT_FALSE(m.WasRunning());
     m.Close();
     m.ResetVersionCounters();
-    chmod(dir.path().c_str(), 0700);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
 }

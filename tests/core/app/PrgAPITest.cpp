@@ -279,6 +279,8 @@ TEST_F(PrgAPITest, MessageBoxesAndNotifications) {
     EXPECT_EQ(ui.boxes.back().caption, "Harmoria");
     api->MessageBoxById(515, 0, PrgAPI::MB_YESNO);
     EXPECT_EQ(ui.boxes.back().caption, "");
+    api->MessageBox("x", "", PrgAPI::MB_OK | PrgAPI::MB_ICONERROR);  // not the plain box: the system's
+    EXPECT_EQ(ui.boxes.back().caption, "Harmoria");
 
     Sink sink;
     EXPECT_EQ(api->NotifyUser("text", "title", 1), 0);
