@@ -205,17 +205,19 @@ void CollectionUpdateJob::Process(const std::vector<CollectionFolderWalker::Entr
         }
     }
 
-    // Readers run ahead of the writer by at most `window` files.
-    std::vector<ReadSlot> slots(toRead.size());
+    // Readers run ahead of the writer by at most `window` files, through a ring of
+    // slots: memory stays small however large the collection.
+    const size_t window = 256;
+    const size_t total = toRead.size();
+    std::vector<ReadSlot> ring(std::max<size_t>(std::min(window, total), 1));
     std::mutex lock;
     std::condition_variable readyCv, windowCv;
-    size_t writerPos = 0;  // first slot the writer still needs
+    size_t writerPos = 0;  // files the writer is done with (their slots are free again)
     size_t next = 0;       // next slot a reader takes
     bool stop = false;
     // Wake-ups only for a side that really sleeps: most of the time neither does.
     bool writerWaiting = false;
     int readersWaiting = 0;
-    const size_t window = 256;
     int threads = m_params.readerThreads;
     if (threads <= 0) threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     threads = static_cast<int>(std::min<size_t>(threads, std::max<size_t>(toRead.size(), 1)));
@@ -228,12 +230,12 @@ void CollectionUpdateJob::Process(const std::vector<CollectionFolderWalker::Entr
                     {
                         std::unique_lock<std::mutex> lk(lock);
                         ++readersWaiting;
-                        windowCv.wait(lk, [&] { return stop || next >= slots.size() || next < writerPos + window; });
+                        windowCv.wait(lk, [&] { return stop || next >= total || next < writerPos + ring.size(); });
                         --readersWaiting;
-                        if (stop || next >= slots.size()) return;
+                        if (stop || next >= total) return;
                         mine = next++;
                     }
-                    ReadSlot& slot = slots[mine];
+                    ReadSlot& slot = ring[mine % ring.size()];
                     const int64_t t0 = NowNs();
                     slot.mask = reader ? reader(entries[toRead[mine]].path, slot.info) : 0;
                     slot.readNs = NowNs() - t0;
@@ -280,8 +282,7 @@ void CollectionUpdateJob::Process(const std::vector<CollectionFolderWalker::Entr
             pureNs += NowNs() - pureStart;
             continue;
         }
-        ReadSlot& slot = slots[s];
-        bool wakeReaders;
+        ReadSlot& slot = ring[static_cast<size_t>(s) % ring.size()];
         {
             std::unique_lock<std::mutex> lk(lock);
             if (!slot.ready) {
@@ -289,10 +290,7 @@ void CollectionUpdateJob::Process(const std::vector<CollectionFolderWalker::Entr
                 readyCv.wait(lk, [&] { return slot.ready; });
                 writerWaiting = false;
             }
-            writerPos = static_cast<size_t>(s) + 1;
-            wakeReaders = readersWaiting > 0;
         }
-        if (wakeReaders) windowCv.notify_all();
         readNs += slot.readNs;
         TagInfo& info = slot.info;
         unsigned int mask = slot.mask;
@@ -339,7 +337,15 @@ void CollectionUpdateJob::Process(const std::vector<CollectionFolderWalker::Entr
                 }
             }
         }
-        slot.info = TagInfo();  // free the texts early
+        // Done with this file: its slot goes back to the readers.
+        bool wakeReaders;
+        {
+            std::lock_guard<std::mutex> lk(lock);
+            slot = ReadSlot();
+            writerPos = static_cast<size_t>(s) + 1;
+            wakeReaders = readersWaiting > 0;
+        }
+        if (wakeReaders) windowCv.notify_all();
         // Commit now and then, so a scan that is killed keeps what it did and the
         // user-interface thread never waits long for the connection.
         if (batch && (sinceCommit >= m_params.batchRows ||
