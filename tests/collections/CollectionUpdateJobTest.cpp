@@ -191,3 +191,26 @@ TEST(CollectionUpdateJob, FieldEmptiedByTrimmingKeepsTheStoredValue) {
     auto log = lib.UserLog();
     EXPECT_NE(std::find(log.begin(), log.end(), "Update: " + lib.music + "/song.mp3"), log.end());
 }
+
+TEST(CollectionUpdateJob, EveryFileGetsItsOwnTagsWhenReadersRunFarAhead) {
+    Library lib;
+    const int kFiles = 700;  // more than the readers may run ahead
+    for (int i = 0; i < kFiles; ++i) testsupport::WriteFile(lib.music + "/f" + std::to_string(i) + ".mp3", "");
+    CollectionRecord rec = AddFolderCollection(lib);
+    auto params = MakeParams(lib, true, false, false);
+    params.readerThreads = 3;
+    params.batchRows = 50;
+    params.tagReaders = [] {
+        return CollectionUpdateJob::TagReader([](const std::string& path, TagInfo& info) {
+            info.Title = path.substr(path.rfind('/') + 1);
+            info.Size = 1;
+            return static_cast<unsigned int>(TIF_Title | TIF_Size);
+        });
+    };
+    CollectionUpdateJob job(rec, &lib.sql, params);
+    job.Execute();
+    EXPECT_EQ(job.GetAdded(), kFiles);
+    auto tracks = lib.Tracks(rec.ID);
+    ASSERT_EQ(static_cast<int>(tracks.size()), kFiles);
+    for (const TrackRecord& t : tracks) EXPECT_EQ(lib.music + "/" + t.name, t.location);
+}
