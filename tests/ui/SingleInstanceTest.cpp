@@ -145,6 +145,30 @@ TEST_F(TwoInstances, DifferentHomesRunSideBySide) {
     EXPECT_EQ(WaitExit(second), 0);
 }
 
+TEST_F(TwoInstances, StartsAfterAKilledInstanceAndDetectsTheCrash) {
+    // Crash logging already on: no question at start. Its "debug.log" is not the trace.
+    ASSERT_TRUE(WriteFile(home + "/harmoria.ini", "[General]\nDebugging=1\n"));
+    ASSERT_TRUE(WriteFile(home + "/log.me", "[QLOG]\nViewer=1\nDepth=10\nLogFilePath=trace.log\n"));
+    log = home + "/trace.log";
+    first = Start({kProgram, "--home", home});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(WaitFor(log, "Starting"));
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    first = -1;
+    unlink(log.c_str());
+
+    // The socket file is left behind; the next start takes it over.
+    first = Start({kProgram, "--home", home});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(WaitFor(log, "Abnormal Ending (Crash?) Detected"));
+    EXPECT_EQ(testsupport::RunProgram({kProgram, "--home", home, "/m/x.mp3"}), 0);
+    EXPECT_TRUE(WaitFor(log, "Play: '/m/x.mp3'"));
+    kill(first, SIGTERM);
+    EXPECT_EQ(WaitExit(first), 0);
+    first = -1;
+}
+
 TEST(SingleInstance, NobodyListening) {
     TempDir dir;
     SingleInstance si(QString::fromStdString(dir.path()));
