@@ -324,10 +324,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Iteration) {
+                times[r.benchmark_name()] = r.GetAdjustedRealTime();
+                cpu[r.benchmark_name()] = r.GetAdjustedCPUTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;  // in the benchmark's unit (ms)
+    std::map<std::string, double> cpu;
 };
 
 void PrintPlans() {
@@ -370,12 +374,17 @@ int main(int argc, char** argv) {
     if (getenv("HARMORIA_BENCH_PLANS")) PrintPlans();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    printf("\n%-16s %12s %12s %8s\n", "query", "store ms", "raw ms", "ratio");
+    // On a busy machine the wall times wait for the processor; the CPU ratio is the
+    // steadier measure of what the store adds.
+    printf("\n%-16s %10s %10s %8s %10s %10s %8s\n", "query", "store ms", "raw ms", "ratio", "store cpu", "raw cpu",
+           "ratio");
     for (const char* name : {"ArtistList", "AlbumsOfArtist", "GenreTracks", "QuickSearch", "RandomTracks", "TopSongs"}) {
         auto s = reporter.times.find(std::string("Store_") + name);
         auto r = reporter.times.find(std::string("Raw_") + name);
         if (s == reporter.times.end() || r == reporter.times.end()) continue;
-        printf("%-16s %12.3f %12.3f %8.2f\n", name, s->second, r->second, r->second > 0 ? s->second / r->second : 0.0);
+        double sc = reporter.cpu[s->first], rc = reporter.cpu[r->first];
+        printf("%-16s %10.3f %10.3f %8.2f %10.3f %10.3f %8.2f\n", name, s->second, r->second,
+               r->second > 0 ? s->second / r->second : 0.0, sc, rc, rc > 0 ? sc / rc : 0.0);
     }
     std::error_code ec;
     std::filesystem::remove_all(g_dir, ec);
