@@ -346,9 +346,9 @@ bool RewriteSafely(const std::string& path, const std::function<bool(const std::
         if (fchown(out, st.st_uid, st.st_gid) != 0) { /* only root may give files away */ }
     }
     close(out);
-    if (!copied) {
+    if (!copied) {  // e.g. a full disk: the file itself stays untouched
         unlink(temp.c_str());
-        return writeTags(real);
+        return false;
     }
     if (!writeTags(temp)) {
         unlink(temp.c_str());
@@ -498,6 +498,8 @@ unsigned int TagLibTagger::Write(const std::string& path, const TagInfo& info) {
             TRACE("@1 TagLibTagger::Write. FileRef Failed\r\n");
             return 0;
         }
+        if (!HasLyricsAndRating(format) && (fields & ~static_cast<unsigned int>(TIF_Lyrics | TIF_Rating)) == 0)
+            return 0;  // nothing this container can hold: leave the file alone
         if (!RewriteSafely(path, write)) return 0;
         written = fields;
         // Containers without a place for lyrics and rating did not store them.
