@@ -255,10 +255,8 @@ void ADODatabase::CaptureError() {
     m_lastMessage = m_db->LastErrorMessage();
 }
 
-const std::vector<std::string>& ADODatabase::GetTableColumns(const std::string& table) {
-    std::string key = table;
-    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return static_cast<char>(tolower(c)); });
-    auto it = m_tableColumns.find(key);
+std::shared_ptr<const std::vector<std::string>> ADODatabase::GetTableColumns(const std::string& table) {
+    auto it = m_tableColumns.find(table);
     if (it != m_tableColumns.end()) return it->second;
     std::vector<std::string> cols;
     if (IsOpen()) {
@@ -273,11 +271,10 @@ const std::vector<std::string>& ADODatabase::GetTableColumns(const std::string& 
         }
     }
     // A missing table is not remembered: it may be created later.
-    if (cols.empty()) {
-        static const std::vector<std::string> none;
-        return none;
-    }
-    return m_tableColumns.emplace(key, std::move(cols)).first->second;
+    if (cols.empty()) return nullptr;
+    auto shared = std::make_shared<const std::vector<std::string>>(std::move(cols));
+    m_tableColumns.emplace(table, shared);
+    return shared;
 }
 
 int ADODatabase::LastErrorCode() const { return m_lastError; }

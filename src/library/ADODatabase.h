@@ -53,7 +53,7 @@ public:
     // name -> characters); unbounded text has no entry.
     const std::map<std::string, int>& GetTextSizes(const std::string& table);
     // Lower-case column names of a table in table order; empty when there is no such table.
-    const std::vector<std::string>& GetTableColumns(const std::string& table);
+    std::shared_ptr<const std::vector<std::string>> GetTableColumns(const std::string& table);
 
     // Engine error of the last failed call, for HandleComError.
     int LastErrorCode() const;
@@ -78,7 +78,7 @@ private:
     std::unordered_multimap<std::string, CachedStatement> m_cache;
     std::unordered_map<const SqliteStatement*, std::string> m_owned;  // lent stmt -> cache key
     std::map<std::string, std::map<std::string, int>> m_textSizes;
-    std::map<std::string, std::vector<std::string>> m_tableColumns;
+    std::map<std::string, std::shared_ptr<const std::vector<std::string>>> m_tableColumns;
     int m_txDepth = 0;
     int m_lastError = 0;
     std::string m_lastMessage;

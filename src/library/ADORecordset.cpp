@@ -67,8 +67,8 @@ bool ADORecordset::Open(const std::string& source, const DbParams& params, int c
     m_offset = 0;
     if (options == 2) {
         // A table opened for appending: no rows are read, only its shape.
-        const std::vector<std::string>& cols = m_db->GetTableColumns(source);
-        if (cols.empty()) {
+        auto cols = m_db->GetTableColumns(source);
+        if (!cols || cols->empty()) {
             AdoWrap::HandleComError(1, "SQLite", "no such table: " + source);
             TRACE("@0FAILED SQL:'%s'\r\n", source.c_str());
             return false;
@@ -101,8 +101,10 @@ bool ADORecordset::Open(const std::string& source, const DbParams& params, int c
         return false;
     }
     int n = m_stmt->ColumnCount();
-    m_columns.clear();
-    for (int c = m_offset; c < n; ++c) m_columns.push_back(Lower(m_stmt->ColumnName(c)));
+    auto names = std::make_shared<std::vector<std::string>>();
+    names->reserve(n);
+    for (int c = m_offset; c < n; ++c) names->push_back(Lower(m_stmt->ColumnName(c)));
+    m_columns = std::move(names);
     m_open = true;
     if (!Step()) {
         TRACE("@0FAILED SQL:'%s'\r\n", source.c_str());
@@ -151,7 +153,7 @@ void ADORecordset::Close() {
     m_eof = true;
     m_rowMaterialised = false;
     m_row.clear();
-    m_columns.clear();
+    m_columns.reset();
     m_table.clear();
     m_offset = 0;
     m_rowid = 0;
@@ -175,11 +177,11 @@ void ADORecordset::CancelUpdate() {
 }
 
 bool ADORecordset::SetFieldValue(short column, const DbValue& value) {
-    if (column < 0 || column >= static_cast<short>(m_columns.size())) {
+    if (!m_columns || column < 0 || column >= static_cast<short>(m_columns->size())) {
         TRACE("@1CADORecordset::SetVariantFieldValue.\n");
         return false;
     }
-    return SetFieldValue(m_columns[column], value);
+    return SetFieldValue((*m_columns)[column], value);
 }
 
 bool ADORecordset::SetFieldValue(const std::string& column, const DbValue& value) {
@@ -189,7 +191,8 @@ bool ADORecordset::SetFieldValue(const std::string& column, const DbValue& value
     }
     std::string low = Lower(column);
     bool known = false;
-    for (const std::string& c : m_columns)
+    if (m_columns)
+        for (const std::string& c : *m_columns)
         if (c == low) {
             known = true;
             break;
@@ -234,8 +237,9 @@ bool ADORecordset::Update() {
             marks += "?";
             params.push_back(std::move(p.second));
         }
-        sql = cols.empty() ? "INSERT INTO " + m_table + " DEFAULT VALUES RETURNING *"
-                           : "INSERT INTO " + m_table + " (" + cols + ") VALUES (" + marks + ") RETURNING *";
+        // The new key comes back from the statement itself, not from connection state.
+        sql = cols.empty() ? "INSERT INTO " + m_table + " DEFAULT VALUES RETURNING rowid"
+                           : "INSERT INTO " + m_table + " (" + cols + ") VALUES (" + marks + ") RETURNING rowid";
     } else {
         if (m_eof && !m_rowMaterialised) {
             CancelUpdate();
@@ -259,24 +263,18 @@ bool ADORecordset::Update() {
     if (ok) {
         SqliteStatement::StepResult r = stmt->Step();
         if (r == SqliteStatement::Row && m_editMode == EditAdd) {
-            // The cursor now stands on the new row.
-            int n = stmt->ColumnCount();
-            if (static_cast<int>(m_columns.size()) != n) {
-                m_columns.clear();
-                for (int c = 0; c < n; ++c) m_columns.push_back(Lower(stmt->ColumnName(c)));
-            }
-            m_row.clear();
-            m_row.reserve(n);
-            for (int c = 0; c < n; ++c) {
-                DbValue v;
-                switch (stmt->GetColumnType(c)) {
-                case SqliteStatement::Integer: v = DbValue(static_cast<long long>(stmt->ColumnInt(c))); break;
-                case SqliteStatement::Float: v = DbValue(stmt->ColumnDouble(c)); break;
-                case SqliteStatement::Text: v = DbValue(stmt->ColumnText(c)); break;
-                case SqliteStatement::Blob: v = DbValue(stmt->ColumnBlob(c)); break;
-                default: v = DbValue::MakeNull(); break;
+            // The cursor now stands on the new row: the values written, and its key.
+            m_rowid = stmt->ColumnInt(0);
+            size_t n = m_columns ? m_columns->size() : 0;
+            m_row.assign(n, DbValue::MakeNull());
+            for (size_t c = 0; c < n; ++c) {
+                const std::string& name = (*m_columns)[c];
+                if (name == "id") {
+                    m_row[c] = DbValue(static_cast<long long>(m_rowid));
+                    continue;
                 }
-                m_row.push_back(std::move(v));
+                for (size_t i = 0; i < m_pending.size(); ++i)
+                    if (m_pending[i].first == name) m_row[c] = std::move(params[i]);
             }
             while ((r = stmt->Step()) == SqliteStatement::Row) {
             }
@@ -302,12 +300,13 @@ bool ADORecordset::Update() {
     return true;
 }
 
-int ADORecordset::GetFieldCount() const { return static_cast<int>(m_columns.size()); }
+int ADORecordset::GetFieldCount() const { return m_columns ? static_cast<int>(m_columns->size()) : 0; }
 
 short ADORecordset::GetColumnIndex(const std::string& name) const {
     std::string low = Lower(name);
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i] == low) return static_cast<short>(i);
+    if (!m_columns) return -1;
+    for (size_t i = 0; i < m_columns->size(); ++i)
+        if ((*m_columns)[i] == low) return static_cast<short>(i);
     return -1;
 }
 

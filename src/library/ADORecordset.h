@@ -9,6 +9,7 @@
 // null dates read as zero.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,8 @@ private:
     int m_editMode = EditNone;
     std::string m_table;          // append/edit cursors
     int m_offset = 0;             // edit cursors select the rowid first
-    std::vector<std::string> m_columns;
+    // Lower-case column names; shared with the connection's table shapes for appends.
+    std::shared_ptr<const std::vector<std::string>> m_columns;
     bool m_rowMaterialised = false;  // the current row lives in m_row (after an INSERT)
     std::vector<DbValue> m_row;
     int64_t m_rowid = 0;
