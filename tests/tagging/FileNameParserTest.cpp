@@ -273,3 +273,15 @@ TEST(FileNameParser, LogsTheAutomaticMatchAndNothingForAPathWithoutDot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Names that are not UTF-8 keep their bytes through a parse.
+TEST(FileNameParser, RawBytesOfNonUtf8NamesSurvive) {
+    FileNameParser p;
+    ASSERT_EQ(p.ParseFileName("/m/Caf\xe9-Song \xff.mp3"), 1);
+    EXPECT_EQ(p.Artist, "Caf\xe9");
+    EXPECT_EQ(p.Title, "Song \xff");
+}
+
+}  // namespace

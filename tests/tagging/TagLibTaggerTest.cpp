@@ -313,3 +313,18 @@ TEST(MediaProbe, LengthOfGeneratedFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TagLibTagger, FormatByExtension) {
+    const std::vector<std::pair<const char*, TagLibTagger::Format>> rows = {
+        {"/m/a.mp3", TagLibTagger::FMT_Mpeg}, {"/m/a.MP3", TagLibTagger::FMT_Mpeg},
+        {"/m/a.Ogg", TagLibTagger::FMT_Ogg},  {"/m/a.flac", TagLibTagger::FMT_Flac},
+        {"/m/a.mpc", TagLibTagger::FMT_Mpc},  {"/m/a.WMA", TagLibTagger::FMT_Asf},
+        {"/m/a.aac", TagLibTagger::FMT_Aac},  {"/m/a.m4a", TagLibTagger::FMT_None},
+        {"/m.mp3/file", TagLibTagger::FMT_None}, {"/m/mp3", TagLibTagger::FMT_None},
+    };
+    for (const auto& [path, format] : rows) EXPECT_EQ(TagLibTagger::FormatOf(path), format) << path;
+}
+
+}  // namespace
