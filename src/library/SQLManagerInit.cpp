@@ -78,9 +78,9 @@ const TableDef kSchema[] = {
 const int kDBInfo = 0, kTracksInfo = 9, kAlbumsInfo = 10, kArtistsInfo = 11, kLocalPic = 12, kInfoRequest = 13;
 
 // Keys the merges, deletes and scans look rows up by. Not part of the original
-// layout, so they are added (if missing) to every file that is opened.
+// layout, so they are added (if missing) to every file that is opened. Tracks by
+// artist use the query indexes' (artID, albID).
 const char* const kSupportIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS TracksArtID ON Tracks (artID)",
     "CREATE INDEX IF NOT EXISTS TracksAlbID ON Tracks (albID)",
     "CREATE INDEX IF NOT EXISTS TracksCollectionID ON Tracks (CollectionID, Path)",
     "CREATE INDEX IF NOT EXISTS AlbumsArtID ON Albums (artID)",
