@@ -170,12 +170,12 @@ TEST(CliCollections, KilledScanLeavesASoundLibraryAndTheNextScanCompletes) {
         execl(kCli.c_str(), kCli.c_str(), "--home", home.c_str(), "scan", music.c_str(), (char*)nullptr);
         _exit(127);
     }
-    // Kill it once part of the files are in, without a chance to clean up.
+    // Kill it as soon as a first part of the files is in, without a chance to clean up.
     int stored = 0;
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < until) {
         if (fs::exists(db)) stored = atoi(Sqlite(db, "SELECT count(*) FROM Tracks").c_str());
-        if (stored >= 200) break;
+        if (stored > 0) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     kill(pid, SIGKILL);

@@ -85,24 +85,25 @@ TEST(CollectionUpdateJob, EmptyFolderStillGetsItsDateUpdated) {
 
 TEST(CollectionUpdateJob, AbortLeavesStateAbortedAndDateUpdatedWritten) {
     Library lib;
-    for (int i = 0; i < 40; ++i) testsupport::WriteFile(lib.music + "/t" + std::to_string(i) + ".mp3", std::string(2048, 'x'));
+    for (int i = 0; i < 60; ++i) testsupport::WriteFile(lib.music + "/t" + std::to_string(i) + ".mp3", std::string(2048, 'x'));
     CollectionRecord rec = AddFolderCollection(lib);
     std::atomic<int> calls{0};
     TagInfo tag;
     tag.Title = "Slow";
     auto params = MakeParams(lib, true, false, false);
-    params.tagReaders = FixedReader(calls, tag, TIF_Title, 20);
+    params.tagReaders = FixedReader(calls, tag, TIF_Title, 50);
     auto progress = std::make_shared<CollectionProgress>();
     params.progress = progress;
     CollectionUpdateJob job(rec, &lib.sql, params);
     std::thread worker([&] { job.Execute(); });
-    while (progress->done.load() < 5) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    while (progress->done.load() < 5 && job.GetStatus() != CollectionUpdateJob::JS_Done)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(progress->stage.load(), CollectionProgress::AddingAndUpdating);
-    EXPECT_EQ(progress->total.load(), 40);
+    EXPECT_EQ(progress->total.load(), 60);
     job.Abort();
     worker.join();
     EXPECT_EQ(job.GetStatus(), CollectionUpdateJob::JS_Aborted);
-    EXPECT_LT(job.GetAdded(), 40);
+    EXPECT_LT(job.GetAdded(), 60);
     EXPECT_EQ(progress->stage.load(), 0);
     EXPECT_EQ(progress->done.load(), 0);
     CollectionRecord stored;
