@@ -81,58 +81,100 @@ void AudioEqualizer::ProcessOne(float* samples, size_t frames, int band) {
     s.z2[1] = FlushDenormal(z2r);
 }
 
-// Two bands in series at once, in one four-lane vector: lanes 0-1 run band A on frame
-// i (left, right) while lanes 2-3 run band B on A's output of frame i - 1. The two
-// recursions then overlap instead of waiting on each other; the result is exactly that
-// of running A over the block and then B.
-void AudioEqualizer::ProcessPair(float* p, size_t frames, int bandA, int bandB) {
-    if (frames == 0) return;
-    const Coeffs a = m_coeffs[bandA], b = m_coeffs[bandB];
-    State& sa = m_state[bandA];
-    State& sb = m_state[bandB];
-    const v4sf b0 = {a.b0, a.b0, b.b0, b.b0}, b1 = {a.b1, a.b1, b.b1, b.b1}, b2 = {a.b2, a.b2, b.b2, b.b2};
-    const v4sf a1 = {a.a1, a.a1, b.a1, b.a1}, a2 = {a.a2, a.a2, b.a2, b.a2};
-    v4sf z1 = {sa.z1[0], sa.z1[1], sb.z1[0], sb.z1[1]};
-    v4sf z2 = {sa.z2[0], sa.z2[1], sb.z2[0], sb.z2[1]};
-    const v4si keepB = {0, 1, 6, 7};  // lanes 0-1 from the first vector, 2-3 from the second
-    const v4si keepA = {4, 5, 2, 3};
-
-    // Frame 0 through A only.
-    v4sf x = {p[0], p[1], 0.0f, 0.0f};
-    v4sf y = b0 * x + z1;
-    z1 = __builtin_shuffle(b1 * x - a1 * y + z2, z1, keepB);
-    z2 = __builtin_shuffle(b2 * x - a2 * y, z2, keepB);
-    float prevL = y[0], prevR = y[1];
-    for (size_t i = 1; i < frames; ++i) {
-        x = v4sf{p[2 * i], p[2 * i + 1], prevL, prevR};
-        y = b0 * x + z1;
-        z1 = b1 * x - a1 * y + z2;
-        z2 = b2 * x - a2 * y;
-        p[2 * i - 2] = y[2];
-        p[2 * i - 1] = y[3];
-        prevL = y[0];
-        prevR = y[1];
+// Bands in series, two per four-lane vector ("stage"): in stage q, lanes 0-1 run band
+// 2q on frame t - 2q (left, right) while lanes 2-3 run band 2q + 1 on that band's output
+// of the frame before. Each stage takes the previous stage's output of the step before,
+// so within one step no stage waits on another and the recursions overlap instead of
+// running one after the other. The result is exactly that of applying the bands one by
+// one. Edges of the block, where some lanes have no frame, keep those lanes' state.
+void AudioEqualizer::ProcessPipeline(float* p, size_t frames, const int* bands, int stages) {
+    v4sf b0[kMaxBands / 2], b1[kMaxBands / 2], b2[kMaxBands / 2], a1[kMaxBands / 2], a2[kMaxBands / 2];
+    v4sf z1[kMaxBands / 2], z2[kMaxBands / 2];
+    float outA[kMaxBands / 2][2] = {}, outB[kMaxBands / 2][2] = {};  // each half's output of the last step
+    for (int q = 0; q < stages; ++q) {
+        const Coeffs& a = m_coeffs[bands[2 * q]];
+        const Coeffs& b = m_coeffs[bands[2 * q + 1]];
+        const State& sa = m_state[bands[2 * q]];
+        const State& sb = m_state[bands[2 * q + 1]];
+        b0[q] = v4sf{a.b0, a.b0, b.b0, b.b0};
+        b1[q] = v4sf{a.b1, a.b1, b.b1, b.b1};
+        b2[q] = v4sf{a.b2, a.b2, b.b2, b.b2};
+        a1[q] = v4sf{a.a1, a.a1, b.a1, b.a1};
+        a2[q] = v4sf{a.a2, a.a2, b.a2, b.a2};
+        z1[q] = v4sf{sa.z1[0], sa.z1[1], sb.z1[0], sb.z1[1]};
+        z2[q] = v4sf{sa.z2[0], sa.z2[1], sb.z2[0], sb.z2[1]};
     }
-    // The last frame through B only.
-    x = v4sf{0.0f, 0.0f, prevL, prevR};
-    y = b0 * x + z1;
-    z1 = __builtin_shuffle(b1 * x - a1 * y + z2, z1, keepA);
-    z2 = __builtin_shuffle(b2 * x - a2 * y, z2, keepA);
-    p[2 * frames - 2] = y[2];
-    p[2 * frames - 1] = y[3];
+    const long n = static_cast<long>(frames);
+    const long lastStep = n + 2L * stages - 2;
+    const long lag = 2L * stages - 1;  // the frame leaving the last stage at step t is t - lag
 
-    sa.z1[0] = FlushDenormal(z1[0]);
-    sa.z1[1] = FlushDenormal(z1[1]);
-    sb.z1[0] = FlushDenormal(z1[2]);
-    sb.z1[1] = FlushDenormal(z1[3]);
-    sa.z2[0] = FlushDenormal(z2[0]);
-    sa.z2[1] = FlushDenormal(z2[1]);
-    sb.z2[0] = FlushDenormal(z2[2]);
-    sb.z2[1] = FlushDenormal(z2[3]);
+    // One step with lanes that have no frame left out. Stages run last to first, so each
+    // reads its predecessor's output of the previous step before that is overwritten.
+    auto edgeStep = [&](long t) {
+        for (int q = stages - 1; q >= 0; --q) {
+            float inL = 0.0f, inR = 0.0f;
+            if (q > 0) {
+                inL = outB[q - 1][0];
+                inR = outB[q - 1][1];
+            } else if (t < n) {
+                inL = p[2 * t];
+                inR = p[2 * t + 1];
+            }
+            v4sf x = {inL, inR, outA[q][0], outA[q][1]};
+            v4sf y = b0[q] * x + z1[q];
+            v4sf nz1 = b1[q] * x - a1[q] * y + z2[q];
+            v4sf nz2 = b2[q] * x - a2[q] * y;
+            long fa = t - 2L * q, fb = fa - 1;
+            bool va = fa >= 0 && fa < n, vb = fb >= 0 && fb < n;
+            const v4si pick = {va ? 0 : 4, va ? 1 : 5, vb ? 2 : 6, vb ? 3 : 7};
+            z1[q] = __builtin_shuffle(nz1, z1[q], pick);
+            z2[q] = __builtin_shuffle(nz2, z2[q], pick);
+            if (va) outA[q][0] = y[0], outA[q][1] = y[1];
+            if (vb) outB[q][0] = y[2], outB[q][1] = y[3];
+        }
+        long o = t - lag;
+        if (o >= 0 && o < n) {
+            p[2 * o] = outB[stages - 1][0];
+            p[2 * o + 1] = outB[stages - 1][1];
+        }
+    };
+
+    long t = 0;
+    for (; t < std::min(lag, lastStep + 1); ++t) edgeStep(t);
+    for (; t < n; ++t) {  // every lane has its frame
+        for (int q = stages - 1; q >= 0; --q) {
+            v4sf x = q > 0 ? v4sf{outB[q - 1][0], outB[q - 1][1], outA[q][0], outA[q][1]}
+                           : v4sf{p[2 * t], p[2 * t + 1], outA[0][0], outA[0][1]};
+            v4sf y = b0[q] * x + z1[q];
+            z1[q] = b1[q] * x - a1[q] * y + z2[q];
+            z2[q] = b2[q] * x - a2[q] * y;
+            outA[q][0] = y[0];
+            outA[q][1] = y[1];
+            outB[q][0] = y[2];
+            outB[q][1] = y[3];
+        }
+        p[2 * (t - lag)] = outB[stages - 1][0];
+        p[2 * (t - lag) + 1] = outB[stages - 1][1];
+    }
+    for (; t <= lastStep; ++t) edgeStep(t);
+
+    for (int q = 0; q < stages; ++q) {
+        State& sa = m_state[bands[2 * q]];
+        State& sb = m_state[bands[2 * q + 1]];
+        sa.z1[0] = FlushDenormal(z1[q][0]);
+        sa.z1[1] = FlushDenormal(z1[q][1]);
+        sb.z1[0] = FlushDenormal(z1[q][2]);
+        sb.z1[1] = FlushDenormal(z1[q][3]);
+        sa.z2[0] = FlushDenormal(z2[q][0]);
+        sa.z2[1] = FlushDenormal(z2[q][1]);
+        sb.z2[0] = FlushDenormal(z2[q][2]);
+        sb.z2[1] = FlushDenormal(z2[q][3]);
+    }
 }
 
 void AudioEqualizer::Process(float* samples, size_t frames) {
-    int k = 0;
-    for (; k + 1 < m_activeCount; k += 2) ProcessPair(samples, frames, m_active[k], m_active[k + 1]);
-    if (k < m_activeCount) ProcessOne(samples, frames, m_active[k]);
+    if (frames == 0) return;
+    const int stages = m_activeCount / 2;
+    if (stages > 0) ProcessPipeline(samples, frames, m_active.data(), stages);
+    if (m_activeCount % 2) ProcessOne(samples, frames, m_active[m_activeCount - 1]);
 }

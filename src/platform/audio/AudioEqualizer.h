@@ -42,7 +42,7 @@ private:
     };
     void Recompute(int band);
     void ProcessOne(float* samples, size_t frames, int band);
-    void ProcessPair(float* samples, size_t frames, int bandA, int bandB);
+    void ProcessPipeline(float* samples, size_t frames, const int* bands, int stages);
 
     int m_sampleRate;
     std::array<AudioEqBand, kMaxBands> m_params{};

@@ -137,14 +137,23 @@ void AudioMixer::Run() {
 }
 
 void AudioMixer::RenderBlock(size_t frames) {
-    const size_t samples = frames * static_cast<size_t>(m_config.channels);
-    m_mix.assign(samples, 0.0f);
+    const size_t ch = static_cast<size_t>(m_config.channels);
+    if (m_mix.size() < frames * ch) m_mix.resize(frames * ch);
+    float* mix = m_mix.data();
     const int64_t out = m_written;
     size_t covered = 0;
+    bool first = true;  // nothing in the mix yet
     for (auto& s : m_work) {
         std::lock_guard<std::mutex> lock(s->mutex);
-        if (s->state == AudioChannelState::Playing) covered = std::max(covered, s->MixInto(m_mix.data(), frames, out));
+        if (s->state != AudioChannelState::Playing) continue;
+        size_t got = s->MixInto(mix, frames, out, first);
+        if (first && got > 0) {
+            std::fill(mix + got * ch, mix + frames * ch, 0.0f);
+            first = false;
+        }
+        covered = std::max(covered, got);
     }
+    if (first) std::fill(mix, mix + frames * ch, 0.0f);
     if (!m_stepped && m_sink->TrimsTail()) frames = covered;
     if (frames == 0) return;
     m_sink->Write(m_mix.data(), frames);

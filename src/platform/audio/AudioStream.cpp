@@ -97,20 +97,25 @@ void AudioStream::Impl::ReadHistory(float* out, size_t frames, int64_t end) cons
     }
 }
 
-size_t AudioStream::Impl::MixInto(float* mix, size_t frames, int64_t outStart) {
+size_t AudioStream::Impl::MixInto(float* mix, size_t frames, int64_t outStart, bool first) {
     if (drained) return 0;
     const size_t ch = static_cast<size_t>(channels);
-    if (scratch.size() < frames * ch) scratch.resize(frames * ch);
-    size_t got = decoder.Read(scratch.data(), frames);
+    // The first stream of a block decodes straight into the mix: one pass less.
+    float* dst = mix;
+    if (!first) {
+        if (scratch.size() < frames * ch) scratch.resize(frames * ch);
+        dst = scratch.data();
+    }
+    size_t got = decoder.Read(dst, frames);
     if (got < frames) {
         drained = true;
         endAt = outStart + static_cast<int64_t>(got);
     }
     if (got == 0) return 0;
-    Process(scratch.data(), got, outStart);
-    const float* src = scratch.data();
-    for (size_t i = 0; i < got * ch; ++i) mix[i] += src[i];
-    StoreHistory(src, got, outStart);
+    Process(dst, got, outStart);
+    StoreHistory(dst, got, outStart);
+    if (!first)
+        for (size_t i = 0; i < got * ch; ++i) mix[i] += dst[i];
     spans.push_back(Span{outStart, nextPos, static_cast<int64_t>(got)});
     if (spans.size() > 256) spans.pop_front();
     nextPos += static_cast<int64_t>(got);

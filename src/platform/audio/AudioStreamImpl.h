@@ -57,9 +57,10 @@ struct AudioStream::Impl {
     static constexpr int64_t kHistoryFrames = 16384;
 
     float VolumeAt(int64_t frame) const;
-    // Mixer thread, with `mutex` held: adds up to `frames` frames at output frame
-    // `outStart` into `mix`. Returns how many it added.
-    size_t MixInto(float* mix, size_t frames, int64_t outStart);
+    // Rendering thread, with `mutex` held: adds up to `frames` frames at output frame
+    // `outStart` into `mix`, or writes them there when `first` (mix holds nothing yet).
+    // Returns how many it gave.
+    size_t MixInto(float* mix, size_t frames, int64_t outStart, bool first);
     // Applies equalizer and volume to `frames` frames starting at output frame `outStart`
     // (decode-only streams pass -1 for a fixed volume).
     void Process(float* buf, size_t frames, int64_t outStart);

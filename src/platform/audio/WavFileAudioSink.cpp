@@ -54,6 +54,11 @@ bool WavFileAudioSink::Open(const AudioOutputConfig& config, std::function<void(
         unlink(m_tempPath.c_str());
         return false;
     }
+    // Large writes: a render is written as fast as it decodes, and small ones cost more
+    // in system calls than the decoding.
+    // (glibc ignores the size unless it is given the buffer.)
+    m_ioBuffer.resize(1 << 20);
+    std::setvbuf(m_file, m_ioBuffer.data(), _IOFBF, m_ioBuffer.size());
     return WriteHeader(0);
 }
 

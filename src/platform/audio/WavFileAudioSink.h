@@ -30,5 +30,6 @@ private:
     int m_rate = 44100, m_channels = 2;
     std::atomic<int64_t> m_written{0};
     std::vector<int16_t> m_pcm;
+    std::vector<char> m_ioBuffer;  // outlives m_file
     bool m_failed = false;
 };

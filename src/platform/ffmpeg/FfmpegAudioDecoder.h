@@ -4,9 +4,10 @@
 // the common layouts at the mixing rate, else by libswresample). Not thread-safe: one
 // user at a time.
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <vector>
 
 struct AVFormatContext;
 struct AVCodecContext;
@@ -71,7 +72,24 @@ private:
     bool m_lossless = false;
     int m_swrInRate = 0, m_swrInFormat = -1, m_swrInChannels = 0;
     bool m_flushing = false, m_ended = false, m_swrDrained = false;
-    std::vector<float> m_pending;
+    // Grows without zeroing what is about to be overwritten anyway.
+    struct FloatBuffer {
+        std::unique_ptr<float[]> buf;
+        size_t used = 0, capacity = 0;
+        void resize(size_t n) {
+            if (n > capacity) {
+                auto bigger = std::make_unique_for_overwrite<float[]>(n);
+                std::copy_n(buf.get(), used, bigger.get());
+                buf = std::move(bigger);
+                capacity = n;
+            }
+            used = n;
+        }
+        void clear() { used = 0; }
+        size_t size() const { return used; }
+        float* data() { return buf.get(); }
+    };
+    FloatBuffer m_pending;
     size_t m_pendingPos = 0;
     int64_t m_skip = 0;         // frames still to drop after a seek
     int64_t m_seekTarget = -1;  // output frame wanted after a seek, until the first frame
