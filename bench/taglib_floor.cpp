@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     for (const auto& e : std::filesystem::recursive_directory_iterator(argv[1]))
         if (e.is_regular_file()) files.push_back(e.path().string());
     auto start = std::chrono::steady_clock::now();
-    long withTags = 0, seconds = 0;
+    long withTags = 0, seconds = 0, kbps = 0;
     size_t chars = 0;
     for (const std::string& f : files) {
         TagLib::FileRef ref(f.c_str(), true, TagLib::AudioProperties::Average);
@@ -30,10 +30,13 @@ int main(int argc, char** argv) {
                      tag->album().to8Bit(true).size() + tag->genre().to8Bit(true).size() +
                      tag->comment().to8Bit(true).size() + tag->year() + tag->track();
         }
-        if (TagLib::AudioProperties* p = ref.audioProperties()) seconds += p->length() + p->bitrate() * 0;
+        if (TagLib::AudioProperties* p = ref.audioProperties()) {
+            seconds += p->length();
+            kbps += p->bitrate();
+        }
     }
     double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    printf("{\"files\":%zu,\"tagged\":%ld,\"seconds\":%.6f,\"audioSeconds\":%ld,\"chars\":%zu}\n", files.size(),
-           withTags, elapsed, seconds, chars);
+    printf("{\"files\":%zu,\"tagged\":%ld,\"seconds\":%.6f,\"audioSeconds\":%ld,\"kbps\":%ld,\"chars\":%zu}\n",
+           files.size(), withTags, elapsed, seconds, kbps, chars);
     return 0;
 }
