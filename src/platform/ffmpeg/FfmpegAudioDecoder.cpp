@@ -1,6 +1,7 @@
 #include "platform/ffmpeg/FfmpegAudioDecoder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <sys/stat.h>
@@ -156,16 +157,24 @@ FfmpegAudioDecoder::Result FfmpegAudioDecoder::Open(const std::string& path, boo
     m_startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
     if (m_info.sampleRate <= 0 || m_info.channels <= 0) return NoCodec;
 
-    // The length must be exact; a bit-rate guess (VBR MP3 without a header) isn't, and
-    // an MP3 header counts the encoder's padding, which decoding drops. The scan also
-    // indexes every packet, which makes MP3 seeks exact.
+    // The length must be exact; a bit-rate guess (VBR MP3 without a header) isn't, so
+    // then every packet is scanned. An MP3 header counts frames including the encoder's
+    // delay and padding, which decoding drops: its LAME tag says how many; without one
+    // the file is scanned too. The scan also indexes every packet, which makes MP3
+    // seeks exact; an MP3 not scanned at open is scanned before its first seek.
     // Modules are rendered by their demuxer, so scanning one would play it through:
     // their length comes from the module itself.
     bool isModule = m_info.format == "libopenmpt";
     bool estimated = m_fmt->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE ||
                      (stream->duration == AV_NOPTS_VALUE && m_fmt->duration == AV_NOPTS_VALUE);
-    bool padded = stream->codecpar->codec_id == AV_CODEC_ID_MP3;
-    if (!isModule && (prescan || estimated || padded)) {
+    bool isMp3 = stream->codecpar->codec_id == AV_CODEC_ID_MP3;
+    int delay = 0, padding = 0;
+    if (isMp3 && !prescan && !estimated && stream->duration != AV_NOPTS_VALUE &&
+        ReadLameTag(path, &delay, &padding)) {
+        int64_t samples = av_rescale_q(stream->duration, stream->time_base, AVRational{1, m_info.sampleRate});
+        m_length = static_cast<double>(samples - delay - padding) / m_info.sampleRate;
+        m_needsIndex = true;
+    } else if (!isModule && (prescan || estimated || isMp3)) {
         m_length = ScanLength();
         if (m_length < 0) return FileForm;
     } else if (stream->duration != AV_NOPTS_VALUE) {
@@ -176,6 +185,41 @@ FfmpegAudioDecoder::Result FfmpegAudioDecoder::Open(const std::string& path, boo
     if (m_length < 0) m_length = 0;
     m_lengthFrames = static_cast<int64_t>(m_length * m_outRate + 0.5);
     return Ok;
+}
+
+// The encoder delay and padding of an MP3 from the LAME tag in its first frame (after
+// any ID3v2 tag): the 24 bits after the encoder name and the fields before them.
+bool FfmpegAudioDecoder::ReadLameTag(const std::string& path, int* delay, int* padding) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char b[4096];
+    size_t n = std::fread(b, 1, 10, f);
+    long offset = 0;
+    if (n == 10 && std::memcmp(b, "ID3", 3) == 0) {
+        offset = 10 + ((b[6] & 0x7F) << 21 | (b[7] & 0x7F) << 14 | (b[8] & 0x7F) << 7 | (b[9] & 0x7F));
+        if (b[5] & 0x10) offset += 10;  // footer
+    }
+    bool ok = std::fseek(f, offset, SEEK_SET) == 0;
+    n = ok ? std::fread(b, 1, sizeof b, f) : 0;
+    std::fclose(f);
+    if (n < 4 || b[0] != 0xFF || (b[1] & 0xE0) != 0xE0 || ((b[1] >> 1) & 3) != 1) return false;  // layer III
+    const bool mpeg1 = ((b[1] >> 3) & 3) == 3;
+    const bool mono = (b[3] >> 6) == 3;
+    size_t p = 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+    if (p + 8 > n || (std::memcmp(b + p, "Xing", 4) != 0 && std::memcmp(b + p, "Info", 4) != 0)) return false;
+    const unsigned flags = b[p + 7];
+    p += 8;
+    if (flags & 1) p += 4;    // frames
+    if (flags & 2) p += 4;    // bytes
+    if (flags & 4) p += 100;  // seek table
+    if (flags & 8) p += 4;    // quality
+    if (p + 24 > n) return false;
+    if (std::memcmp(b + p, "LAME", 4) != 0 && std::memcmp(b + p, "Lavc", 4) != 0 && std::memcmp(b + p, "Lavf", 4) != 0)
+        return false;
+    const unsigned char* d = b + p + 21;
+    *delay = d[0] << 4 | d[1] >> 4;
+    *padding = (d[1] & 0x0F) << 8 | d[2];
+    return true;
 }
 
 double FfmpegAudioDecoder::ScanLength() {
@@ -210,6 +254,10 @@ bool FfmpegAudioDecoder::Seek(double seconds) {
     if (!m_fmt) return false;
     if (seconds < 0) seconds = 0;
     AVStream* stream = m_fmt->streams[m_stream];
+    if (m_needsIndex) {
+        m_needsIndex = false;
+        if (ScanLength() < 0) return false;
+    }
     int64_t target = static_cast<int64_t>(seconds * m_outRate + 0.5);
     // Lossy decoders need a few frames before the target to rebuild their state (the
     // MP3 bit reservoir, overlapping transforms); what they give for those is dropped.

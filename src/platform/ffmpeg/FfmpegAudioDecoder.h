@@ -59,6 +59,7 @@ private:
     bool DecodeMore();  // refills m_pending; false at the end
     void Convert(const AVFrame* frame);
     double ScanLength();
+    static bool ReadLameTag(const std::string& path, int* delay, int* padding);
     void Close();
 
     AVFormatContext* m_fmt = nullptr;
@@ -70,6 +71,7 @@ private:
     int m_outRate = 44100;
     int m_outChannels = 2;
     bool m_lossless = false;
+    bool m_needsIndex = false;  // an MP3 not scanned yet: scan before the first seek
     int m_swrInRate = 0, m_swrInFormat = -1, m_swrInChannels = 0;
     bool m_flushing = false, m_ended = false, m_swrDrained = false;
     // Grows without zeroing what is about to be overwritten anyway.

@@ -82,8 +82,10 @@ TEST_F(AudioStreamTest, FormatsDecodeToTheTone) {
         double length = AudioStream::ProbeLength(path);
         EXPECT_NEAR(length, 1.0, 0.06);
         auto samples = DecodeAll(path);
-        // Containers and decoders disagree by a few milliseconds on encoder padding.
-        EXPECT_NEAR(samples.size() / 2 / 44100.0, length, 0.05);
+        // Containers and decoders disagree by a few milliseconds on encoder padding; an
+        // MP3's length is exactly what decoding gives.
+        bool mp3 = std::string(c.name) == "t.mp3";
+        EXPECT_NEAR(samples.size() / 2 / 44100.0, length, mp3 ? 1e-6 : 0.05);
         EXPECT_EQ(PeakBin(samples, 8192), 93);
         // -6 dBFS on both sides, mono included (not 3 dB down).
         double peakL = 0, peakR = 0;
