@@ -1,3 +1,5 @@
+#include "core/AppMessages.h"
+#include "core/Receiver.h"
 #include "core/app/PrgAPI.h"
 #include "ui/CHarmoriaApp.h"
 #include "ui/CHarmoriaDlg.h"
@@ -7,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QMenuBar>
 #include <QTimer>
 
@@ -73,6 +78,22 @@ TEST_F(MainWindowTest, TitleExitAndPostedMessages) {
     EXPECT_EQ(handed[0], std::make_pair(QString("/m/a.mp3"), false));
     EXPECT_EQ(handed[1], std::make_pair(QString("/m/b.mp3"), true));
     EXPECT_EQ(handed[2], std::make_pair(QString("/m/c.mp3"), false));
+
+    // Messages posted from a worker thread reach receivers through the window's timer.
+    struct Counter : Receiver {
+        void OnMessage(int msg, std::intptr_t, std::intptr_t) override {
+            if (msg == AMSG_TracksChanged) ++count;
+        }
+        int count = 0;
+    } counter;
+    PrgAPI::Instance()->RegisterReceiver(&counter);
+    std::thread([] { PrgAPI::Instance()->SendMessage(AMSG_TracksChanged, 0, 0); }).join();
+    EXPECT_EQ(counter.count, 0);
+    QEventLoop loop;
+    QTimer::singleShot(700, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_EQ(counter.count, 1);
+    PrgAPI::Instance()->UnregisterReceiver(&counter);
 }
 
 TEST_F(MainWindowTest, MessageDialogButtonsAndResults) {
