@@ -165,21 +165,27 @@ FfmpegAudioDecoder::Result FfmpegAudioDecoder::Open(const std::string& path, boo
     // Modules are rendered by their demuxer, so scanning one would play it through:
     // their length comes from the module itself.
     bool isModule = m_info.format == "libopenmpt";
-    bool estimated = m_fmt->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE ||
-                     (stream->duration == AV_NOPTS_VALUE && m_fmt->duration == AV_NOPTS_VALUE);
+    // Some demuxers (Musepack SV8) give 0 for a length they don't know.
+    const bool streamKnows = stream->duration != AV_NOPTS_VALUE && stream->duration > 0;
+    const bool formatKnows = m_fmt->duration != AV_NOPTS_VALUE && m_fmt->duration > 0;
+    bool estimated = m_fmt->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE || (!streamKnows && !formatKnows);
     bool isMp3 = stream->codecpar->codec_id == AV_CODEC_ID_MP3;
     int delay = 0, padding = 0;
-    if (isMp3 && !prescan && !estimated && stream->duration != AV_NOPTS_VALUE &&
+    if (isMp3 && !prescan && !estimated && streamKnows &&
         ReadLameTag(path, &delay, &padding)) {
         int64_t samples = av_rescale_q(stream->duration, stream->time_base, AVRational{1, m_info.sampleRate});
         m_length = static_cast<double>(samples - delay - padding) / m_info.sampleRate;
         m_needsIndex = true;
+    } else if (stream->codecpar->codec_id == AV_CODEC_ID_MUSEPACK8 && !streamKnows) {
+        // Its packets carry no usable durations either: only decoding tells.
+        m_length = DecodeLength();
+        if (m_length < 0) return FileForm;
     } else if (!isModule && (prescan || estimated || isMp3)) {
         m_length = ScanLength();
         if (m_length < 0) return FileForm;
-    } else if (stream->duration != AV_NOPTS_VALUE) {
+    } else if (streamKnows) {
         m_length = stream->duration * av_q2d(stream->time_base);
-    } else if (m_fmt->duration != AV_NOPTS_VALUE) {
+    } else if (formatKnows) {
         m_length = m_fmt->duration / static_cast<double>(AV_TIME_BASE);
     }
     if (m_length < 0) m_length = 0;
@@ -220,6 +226,32 @@ bool FfmpegAudioDecoder::ReadLameTag(const std::string& path, int* delay, int* p
     *delay = d[0] << 4 | d[1] >> 4;
     *padding = (d[1] & 0x0F) << 8 | d[2];
     return true;
+}
+
+double FfmpegAudioDecoder::DecodeLength() {
+    int64_t samples = 0;
+    bool flushing = false;
+    while (true) {
+        int r = avcodec_receive_frame(m_dec, m_frame);
+        if (r == 0) {
+            samples += m_frame->nb_samples;
+            av_frame_unref(m_frame);
+            continue;
+        }
+        if (r != AVERROR(EAGAIN) || flushing) break;
+        if (av_read_frame(m_fmt, m_pkt) < 0) {
+            avcodec_send_packet(m_dec, nullptr);
+            flushing = true;
+            continue;
+        }
+        if (m_pkt->stream_index == m_stream) avcodec_send_packet(m_dec, m_pkt);
+        av_packet_unref(m_pkt);
+    }
+    avcodec_flush_buffers(m_dec);
+    if (av_seek_frame(m_fmt, m_stream, m_startPts, AVSEEK_FLAG_BACKWARD) < 0 &&
+        avformat_seek_file(m_fmt, m_stream, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE) < 0)
+        return -1;
+    return static_cast<double>(samples) / m_info.sampleRate;
 }
 
 double FfmpegAudioDecoder::ScanLength() {

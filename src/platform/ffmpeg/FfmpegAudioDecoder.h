@@ -59,6 +59,7 @@ private:
     bool DecodeMore();  // refills m_pending; false at the end
     void Convert(const AVFrame* frame);
     double ScanLength();
+    double DecodeLength();
     static bool ReadLameTag(const std::string& path, int* delay, int* padding);
     void Close();
 

@@ -98,6 +98,19 @@ TEST_F(AudioStreamTest, FormatsDecodeToTheTone) {
     }
 }
 
+// Musepack SV8 files don't state their length and their packets carry no durations:
+// the length comes from decoding.
+TEST_F(AudioStreamTest, MusepackDecodesWithItsLength) {
+    std::string wav = dir->file("mpc-src.wav"), mpc = dir->file("t.mpc");
+    ASSERT_TRUE(MakeTone(wav, 1000, 1.0, -6.0));
+    if (RunProgram({"mpcenc", "--overwrite", wav, mpc}) != 0) GTEST_SKIP() << "mpcenc (musepack-tools) missing";
+    double length = AudioStream::ProbeLength(mpc);
+    auto samples = DecodeAll(mpc);
+    EXPECT_NEAR(length, samples.size() / 2 / 44100.0, 1e-6);
+    EXPECT_NEAR(length, 1.0, 0.05);
+    EXPECT_EQ(PeakBin(samples, 8192), 93);
+}
+
 TEST_F(AudioStreamTest, InfoDescribesTheSource) {
     std::string path = dir->file("i.flac");
     ASSERT_TRUE(MakeTone(path, 440, 0.5, -6.0, {"-ar", "48000", "-ac", "1", "-sample_fmt", "s16"}));
