@@ -23,6 +23,7 @@
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+bool g_terminating = false;  // user-interface thread only
 
 void OnTerminate(int) {
     const char c = 1;
@@ -79,6 +80,14 @@ int CHarmoriaApp::Run(int argc, char** argv) {
         return 0;
     }
     const bool listening = instance.Listen();
+    // A second start can hand over while this one still starts (a question at start runs
+    // the event loop): its records wait for the window.
+    CHarmoriaDlg* window = nullptr;
+    QList<QPair<QString, bool>> early;
+    QObject::connect(&instance, &SingleInstance::recordReceived, &app, [&window, &early](const QString& text, bool hasData) {
+        if (window) window->OnArgumentRecord(text, hasData);
+        else early.append({text, hasData});
+    });
 
     Qlog::Instance()->LoadConfig(HomeFolder::Join(home, "log.me"));
     TRACE("@3@I Starting\r\n");
@@ -94,6 +103,7 @@ int CHarmoriaApp::Run(int argc, char** argv) {
         char buf[16];
         while (read(g_signalPipe[0], buf, sizeof buf) > 0) {
         }
+        g_terminating = true;
         QApplication::closeAllWindows();
         QApplication::quit();
     });
@@ -116,17 +126,22 @@ int CHarmoriaApp::Run(int argc, char** argv) {
     PrgAPI* api = PrgAPI::Instance();
 
     int rc = 0;
-    if (!api->GetSQLManager()) {
+    if (g_terminating) {
+        // Asked to end while starting (a question at start was open): no window.
+    } else if (!api->GetSQLManager()) {
         api->MessageBox("Cannot Open / Create Database. Aborting...", "Database Error",
                         PrgAPI::MB_OK | PrgAPI::MB_ICONERROR);
     } else {
-        CHarmoriaDlg window;
-        ui.SetMainWindow(&window);
-        QObject::connect(&instance, &SingleInstance::recordReceived, &window, &CHarmoriaDlg::OnArgumentRecord);
-        QObject::connect(&instance, &SingleInstance::activated, &window, &CHarmoriaDlg::BringToFront);
-        window.show();
+        CHarmoriaDlg mainWindow;
+        ui.SetMainWindow(&mainWindow);
+        QObject::connect(&instance, &SingleInstance::activated, &mainWindow, &CHarmoriaDlg::BringToFront);
+        mainWindow.show();
+        for (const auto& [text, hasData] : early) mainWindow.OnArgumentRecord(text, hasData);
+        early.clear();
+        window = &mainWindow;
         if (CollectionManager* collections = api->GetCollectionManager()) collections->ArmStartupRefresh();
         rc = app.exec();
+        window = nullptr;
         ui.SetMainWindow(nullptr);
     }
 
