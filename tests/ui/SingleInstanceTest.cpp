@@ -132,6 +132,20 @@ TEST_F(TwoInstances, SecondStartHandsOverItsArgumentsInOrderAndExits) {
     EXPECT_TRUE(WaitFor(log, "<<<OUT: PrgAPI::~PrgAPI", 100));
 }
 
+TEST_F(TwoInstances, LibraryChangesFromTheCommandLineWaitForTheDesktopToEnd) {
+    const std::string cli = HARMORIA_BINARY_DIR "/src/harmoria-cli";
+    TempDir music;
+    first = Start({kProgram, "--home", home});
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(WaitFor(log, "Starting"));
+    ASSERT_TRUE(WaitFor(log, "{Creating SQL Manager Finished}"));
+    EXPECT_EQ(testsupport::RunProgram({cli, "--home", home, "scan", music.path()}), 1);
+    kill(first, SIGTERM);
+    EXPECT_EQ(WaitExit(first), 0);
+    first = -1;
+    EXPECT_EQ(testsupport::RunProgram({cli, "--home", home, "scan", music.path()}), 0);
+}
+
 TEST_F(TwoInstances, DifferentHomesRunSideBySide) {
     first = Start({kProgram, "--home", home});
     ASSERT_GT(first, 0);
