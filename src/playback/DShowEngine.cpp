@@ -44,7 +44,9 @@ DShowEngine::~DShowEngine() {
 bool DShowEngine::CanPlay(const std::string& location) {
     if (location.size() < 4) return false;
     std::string ext = Lower(location.substr(location.size() - 4));
-    return std::string(".mp3.mp2.mpgmpeg.avi.asf.wma.wmv").find(ext) != std::string::npos;
+    if (std::string(".mp3.mp2.mpgmpeg.avi.asf.wma.wmv").find(ext) == std::string::npos) return false;
+    // Without libmpv this engine plays nothing; the multi-engine moves on to the next one.
+    return MpvPlayer::Available();
 }
 
 bool DShowEngine::EnsurePlayer() {

@@ -1,18 +1,96 @@
 #include "platform/mpv/MpvPlayer.h"
 
+#include <dlfcn.h>
+
 #include <clocale>
 
 #include <mpv/client.h>
 
+#include "core/Qlog.h"
+
 namespace {
 mpv_handle* H(void* p) { return static_cast<mpv_handle*>(p); }
+
+// libmpv pulls in a couple of hundred shared libraries; linking it made every start of the
+// program (harmoria-cli included) pay for them. It is opened on first use instead, so only
+// playing a video costs that. The header still gives the types and constants.
+struct MpvApi {
+    decltype(&::mpv_create) mpv_create = nullptr;
+    decltype(&::mpv_initialize) mpv_initialize = nullptr;
+    decltype(&::mpv_terminate_destroy) mpv_terminate_destroy = nullptr;
+    decltype(&::mpv_set_option_string) mpv_set_option_string = nullptr;
+    decltype(&::mpv_error_string) mpv_error_string = nullptr;
+    decltype(&::mpv_observe_property) mpv_observe_property = nullptr;
+    decltype(&::mpv_command) mpv_command = nullptr;
+    decltype(&::mpv_set_property) mpv_set_property = nullptr;
+    decltype(&::mpv_get_property) mpv_get_property = nullptr;
+    decltype(&::mpv_get_property_string) mpv_get_property_string = nullptr;
+    decltype(&::mpv_free) mpv_free = nullptr;
+    decltype(&::mpv_wait_event) mpv_wait_event = nullptr;
+    bool loaded = false;
+    std::string error;
+};
+
+template <typename F>
+bool Bind(void* lib, const char* name, F* fn, std::string* error) {
+    *fn = reinterpret_cast<F>(dlsym(lib, name));
+    if (!*fn && error->empty()) *error = std::string("libmpv lacks ") + name;
+    return *fn != nullptr;
+}
+
+MpvApi LoadMpv() {
+    MpvApi api;
+    void* lib = dlopen("libmpv.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+        const char* why = dlerror();
+        api.error = std::string("cannot load libmpv.so.2: ") + (why ? why : "unknown error");
+        return api;
+    }
+    bool ok = true;
+    ok &= Bind(lib, "mpv_create", &api.mpv_create, &api.error);
+    ok &= Bind(lib, "mpv_initialize", &api.mpv_initialize, &api.error);
+    ok &= Bind(lib, "mpv_terminate_destroy", &api.mpv_terminate_destroy, &api.error);
+    ok &= Bind(lib, "mpv_set_option_string", &api.mpv_set_option_string, &api.error);
+    ok &= Bind(lib, "mpv_error_string", &api.mpv_error_string, &api.error);
+    ok &= Bind(lib, "mpv_observe_property", &api.mpv_observe_property, &api.error);
+    ok &= Bind(lib, "mpv_command", &api.mpv_command, &api.error);
+    ok &= Bind(lib, "mpv_set_property", &api.mpv_set_property, &api.error);
+    ok &= Bind(lib, "mpv_get_property", &api.mpv_get_property, &api.error);
+    ok &= Bind(lib, "mpv_get_property_string", &api.mpv_get_property_string, &api.error);
+    ok &= Bind(lib, "mpv_free", &api.mpv_free, &api.error);
+    ok &= Bind(lib, "mpv_wait_event", &api.mpv_wait_event, &api.error);
+    // Kept open for the life of the process: mpv's own threads may outlive any one player.
+    api.loaded = ok;
+    return api;
+}
+
+// Loaded once, thread-safely, on first call; logs once when it cannot be.
+const MpvApi& Api() {
+    static const MpvApi api = [] {
+        MpvApi a = LoadMpv();
+        if (!a.loaded) TRACE("@0 MpvPlayer::Load. %s\r\n", a.error.c_str());
+        return a;
+    }();
+    return api;
+}
 }  // namespace
+
+bool MpvPlayer::Available(std::string* error) {
+    const MpvApi& api = Api();
+    if (!api.loaded && error) *error = api.error;
+    return api.loaded;
+}
 
 std::unique_ptr<MpvPlayer> MpvPlayer::Create(const Options& options, std::string* error) {
     // libmpv refuses to start unless numbers are formatted the "C" way; a Qt program has
     // switched LC_NUMERIC to the user's locale by now.
+    const MpvApi& api = Api();
+    if (!api.loaded) {
+        if (error) *error = api.error;
+        return nullptr;
+    }
     std::setlocale(LC_NUMERIC, "C");
-    mpv_handle* h = mpv_create();
+    mpv_handle* h = api.mpv_create();
     if (!h) {
         if (error) *error = "mpv_create failed";
         return nullptr;
@@ -26,75 +104,75 @@ std::unique_ptr<MpvPlayer> MpvPlayer::Create(const Options& options, std::string
                            {"force-window", "no"},   {"osc", "no"}};
     for (const Options* list : {&fixed, &options}) {
         for (const auto& [name, value] : *list) {
-            int rc = mpv_set_option_string(h, name.c_str(), value.c_str());
+            int rc = api.mpv_set_option_string(h, name.c_str(), value.c_str());
             if (rc < 0 && list == &options) {
-                if (error) *error = "option " + name + ": " + mpv_error_string(rc);
-                mpv_terminate_destroy(h);
+                if (error) *error = "option " + name + ": " + api.mpv_error_string(rc);
+                api.mpv_terminate_destroy(h);
                 return nullptr;
             }
         }
     }
-    int rc = mpv_initialize(h);
+    int rc = api.mpv_initialize(h);
     if (rc < 0) {
-        if (error) *error = std::string("mpv_initialize: ") + mpv_error_string(rc);
-        mpv_terminate_destroy(h);
+        if (error) *error = std::string("mpv_initialize: ") + api.mpv_error_string(rc);
+        api.mpv_terminate_destroy(h);
         return nullptr;
     }
-    mpv_observe_property(h, 1, "pause", MPV_FORMAT_FLAG);
+    api.mpv_observe_property(h, 1, "pause", MPV_FORMAT_FLAG);
     return std::unique_ptr<MpvPlayer>(new MpvPlayer(h));
 }
 
 MpvPlayer::~MpvPlayer() {
-    if (m_handle) mpv_terminate_destroy(H(m_handle));
+    if (m_handle) Api().mpv_terminate_destroy(H(m_handle));
 }
 
 bool MpvPlayer::LoadFile(const std::string& path) {
     const char* cmd[] = {"loadfile", path.c_str(), "replace", nullptr};
-    return mpv_command(H(m_handle), cmd) >= 0;
+    return Api().mpv_command(H(m_handle), cmd) >= 0;
 }
 
 bool MpvPlayer::StopPlayback() {
     const char* cmd[] = {"stop", nullptr};
-    return mpv_command(H(m_handle), cmd) >= 0;
+    return Api().mpv_command(H(m_handle), cmd) >= 0;
 }
 
 bool MpvPlayer::Seek(double seconds) { return SetDouble("time-pos", seconds); }
 
 bool MpvPlayer::SetFlag(const char* name, bool value) {
     int flag = value ? 1 : 0;
-    return mpv_set_property(H(m_handle), name, MPV_FORMAT_FLAG, &flag) >= 0;
+    return Api().mpv_set_property(H(m_handle), name, MPV_FORMAT_FLAG, &flag) >= 0;
 }
 
 bool MpvPlayer::GetFlag(const char* name, bool* value) {
     int flag = 0;
-    if (mpv_get_property(H(m_handle), name, MPV_FORMAT_FLAG, &flag) < 0) return false;
+    if (Api().mpv_get_property(H(m_handle), name, MPV_FORMAT_FLAG, &flag) < 0) return false;
     *value = flag != 0;
     return true;
 }
 
 bool MpvPlayer::SetDouble(const char* name, double value) {
-    return mpv_set_property(H(m_handle), name, MPV_FORMAT_DOUBLE, &value) >= 0;
+    return Api().mpv_set_property(H(m_handle), name, MPV_FORMAT_DOUBLE, &value) >= 0;
 }
 
 bool MpvPlayer::GetDouble(const char* name, double* value) {
-    return mpv_get_property(H(m_handle), name, MPV_FORMAT_DOUBLE, value) >= 0;
+    return Api().mpv_get_property(H(m_handle), name, MPV_FORMAT_DOUBLE, value) >= 0;
 }
 
 bool MpvPlayer::GetInt(const char* name, int64_t* value) {
-    return mpv_get_property(H(m_handle), name, MPV_FORMAT_INT64, value) >= 0;
+    return Api().mpv_get_property(H(m_handle), name, MPV_FORMAT_INT64, value) >= 0;
 }
 
 bool MpvPlayer::GetString(const char* name, std::string* value) {
-    char* s = mpv_get_property_string(H(m_handle), name);
+    char* s = Api().mpv_get_property_string(H(m_handle), name);
     if (!s) return false;
     *value = s;
-    mpv_free(s);
+    Api().mpv_free(s);
     return true;
 }
 
 bool MpvPlayer::NextEvent(double timeoutSeconds, Event* out) {
     for (;;) {
-        mpv_event* ev = mpv_wait_event(H(m_handle), timeoutSeconds);
+        mpv_event* ev = Api().mpv_wait_event(H(m_handle), timeoutSeconds);
         if (!ev || ev->event_id == MPV_EVENT_NONE) return false;
         Event e;
         switch (ev->event_id) {
@@ -143,4 +221,7 @@ bool MpvPlayer::NextEvent(double timeoutSeconds, Event* out) {
     }
 }
 
-std::string MpvPlayer::ErrorText(int error) { return mpv_error_string(error); }
+std::string MpvPlayer::ErrorText(int error) {
+    const MpvApi& api = Api();
+    return api.loaded ? api.mpv_error_string(error) : "mpv error " + std::to_string(error);
+}

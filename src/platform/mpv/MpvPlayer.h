@@ -1,5 +1,6 @@
 #pragma once
-// Thin RAII wrapper over one libmpv player instance. Owned and driven from one thread;
+// Thin RAII wrapper over one libmpv player instance. libmpv is opened at run time on first
+// use, so a program that never plays a video never loads it. Owned and driven from one thread;
 // events are polled (no callbacks into our code from mpv's threads).
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,9 @@ public:
         int error = 0;         // mpv error code of EndError
         bool paused = false;   // PauseChanged
     };
+
+    // True when libmpv could be loaded (done once, on first call; a reason otherwise).
+    static bool Available(std::string* error = nullptr);
 
     // Creates and initialises a player with the given options (set before
     // initialisation, e.g. {"vo","null"}, {"wid","1234"}). Null on failure, with a reason.
