@@ -22,10 +22,11 @@ struct AudioOutputConfig {
     // (default) or 16-bit PCM.
     std::string wavPath;
     bool wavFloat = true;
-    // Null and WAV file sinks: when true the mixer renders only what AudioLibrary::Advance
-    // asks for (silence when nothing plays), so a caller can run its timers between
-    // steps and a render comes out the same every time. Otherwise the null sink follows
-    // its virtual clock and the WAV sink renders whenever something plays.
+    // Null and WAV file sinks: when true nothing renders but what AudioLibrary::Advance
+    // asks for (silence when nothing plays), on Advance's caller's thread, so a caller
+    // can run its timers between steps and a render comes out the same every time.
+    // Otherwise the null sink follows its virtual clock and the WAV sink renders
+    // whenever something plays.
     bool stepped = false;
 
     // The mixing format. Everything is converted to this once, at decode time.

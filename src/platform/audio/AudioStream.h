@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+// Stalled (waiting for data) is kept for callers' state tables; local files never stall.
 enum class AudioChannelState { Stopped = 0, Playing = 1, Stalled = 2, Paused = 3 };
 
 struct AudioChannelInfo {
