@@ -43,6 +43,7 @@ bool ADODatabase::IsOpen() const { return m_db && m_db->IsOpen(); }
 
 void ADODatabase::Close() {
     m_cache.clear();
+    m_control.clear();
     m_owned.clear();
     m_textSizes.clear();
     m_tableColumns.clear();
@@ -179,11 +180,25 @@ int ADODatabase::Execute(const std::string& sql, const DbParams& params) {
     return result;
 }
 
+bool ADODatabase::ExecControl(const std::string& sql) {
+    auto it = m_control.find(sql);
+    if (it == m_control.end()) {
+        auto stmt = m_db->Prepare(sql);
+        // Not expected for these texts; the plain way still reports the error.
+        if (!stmt) return m_db->Exec(sql);
+        it = m_control.emplace(sql, std::move(stmt)).first;
+    }
+    SqliteStatement& stmt = *it->second;
+    const bool ok = stmt.Step() == SqliteStatement::Done;
+    stmt.Reset();
+    return ok;
+}
+
 bool ADODatabase::BeginTransaction() {
     if (!IsOpen()) return false;
     bool ok;
-    if (m_txDepth == 0 && !m_db->InTransaction()) ok = m_db->Exec("BEGIN IMMEDIATE");
-    else ok = m_db->Exec("SAVEPOINT sp" + std::to_string(m_txDepth));
+    if (m_txDepth == 0 && !m_db->InTransaction()) ok = ExecControl("BEGIN IMMEDIATE");
+    else ok = ExecControl("SAVEPOINT sp" + std::to_string(m_txDepth));
     if (!ok) {
         m_lastError = m_db->LastErrorCode();
         m_lastMessage = m_db->LastErrorMessage();
@@ -197,12 +212,12 @@ bool ADODatabase::BeginTransaction() {
 bool ADODatabase::CommitTransaction() {
     if (!IsOpen() || m_txDepth == 0) return false;
     --m_txDepth;
-    bool ok = m_txDepth == 0 ? m_db->Exec("COMMIT") : m_db->Exec("RELEASE sp" + std::to_string(m_txDepth));
+    bool ok = m_txDepth == 0 ? ExecControl("COMMIT") : ExecControl("RELEASE sp" + std::to_string(m_txDepth));
     if (!ok) {
         m_lastError = m_db->LastErrorCode();
         m_lastMessage = m_db->LastErrorMessage();
         AdoWrap::HandleComError(m_lastError, "SQLite", m_lastMessage);
-        if (m_txDepth == 0) m_db->Exec("ROLLBACK");
+        if (m_txDepth == 0) ExecControl("ROLLBACK");
     }
     return ok;
 }
@@ -212,10 +227,10 @@ bool ADODatabase::RollbackTransaction() {
     --m_txDepth;
     bool ok;
     if (m_txDepth == 0) {
-        ok = m_db->Exec("ROLLBACK");
+        ok = ExecControl("ROLLBACK");
     } else {
         std::string sp = "sp" + std::to_string(m_txDepth);
-        ok = m_db->Exec("ROLLBACK TO " + sp) && m_db->Exec("RELEASE " + sp);
+        ok = ExecControl("ROLLBACK TO " + sp) && ExecControl("RELEASE " + sp);
     }
     m_textSizes.clear();
     m_tableColumns.clear();

@@ -72,11 +72,15 @@ private:
     bool BindAll(SqliteStatement* stmt, const DbParams& params);
     // Keeps the engine's current error for LastErrorCode/Message.
     void CaptureError();
+    // Runs a transaction-control statement (BEGIN, SAVEPOINT spN, RELEASE spN, COMMIT,
+    // ROLLBACK ...) compiled once: every added track opens and releases a savepoint.
+    bool ExecControl(const std::string& sql);
 
     std::unique_ptr<SqliteDatabase> m_db;
     std::string m_path;
     std::unordered_multimap<std::string, CachedStatement> m_cache;
     std::unordered_map<const SqliteStatement*, std::string> m_owned;  // lent stmt -> cache key
+    std::unordered_map<std::string, std::unique_ptr<SqliteStatement>> m_control;  // ExecControl's
     std::map<std::string, std::map<std::string, int>> m_textSizes;
     std::map<std::string, std::shared_ptr<const std::vector<std::string>>> m_tableColumns;
     int m_txDepth = 0;
