@@ -93,7 +93,9 @@ ScanTotals RunJobs(CollectionManager& manager) {
         int stage = p.stage.load();
         bar.Update(StageLabel(stage), stage == CollectionProgress::Counting ? 0 : p.done.load(),
                    stage == CollectionProgress::Counting ? 0 : p.total.load());
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // A short nap: a quick update is done in a few tens of milliseconds, and a longer
+        // one here would only be waited out (the bar redraws at most ten times a second).
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
         manager.Poll();
     }
     bar.Finish();

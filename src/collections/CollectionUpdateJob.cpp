@@ -1,7 +1,9 @@
 #include "collections/CollectionUpdateJob.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,6 +45,39 @@ bool PathExists(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0;
 }
+
+// Tells which of many paths exist. Tracks come back folder by folder, so each folder is
+// opened once and its files are looked up relative to it: the kernel walks the long
+// common prefix once per folder instead of once per file.
+class ExistenceChecker {
+public:
+    ExistenceChecker() = default;
+    ExistenceChecker(const ExistenceChecker&) = delete;
+    ExistenceChecker& operator=(const ExistenceChecker&) = delete;
+    ~ExistenceChecker() {
+        if (m_fd >= 0) close(m_fd);
+    }
+
+    bool Exists(const std::string& path) {
+        const size_t slash = path.rfind('/');
+        if (slash == std::string::npos || slash == 0 || slash + 1 == path.size()) return PathExists(path);
+        if (!m_open || m_dir.size() != slash || path.compare(0, slash, m_dir) != 0) {
+            if (m_fd >= 0) close(m_fd);
+            m_dir.assign(path, 0, slash);
+            m_fd = open(m_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            m_open = true;
+        }
+        // A folder that cannot be opened gets the plain check, which decides as before.
+        if (m_fd < 0) return PathExists(path);
+        struct stat st {};
+        return fstatat(m_fd, path.c_str() + slash + 1, &st, 0) == 0;
+    }
+
+private:
+    std::string m_dir;
+    int m_fd = -1;
+    bool m_open = false;
+};
 
 // Trims a tag text and clears its bit when nothing is left.
 void TrimField(std::string& text, unsigned int bit, unsigned int& mask) {
@@ -154,10 +189,11 @@ int CollectionUpdateJob::RemoveMissing() {
     int removed = 0;
     SQLManager::BatchScope batch(*m_sql);
     int sinceCommit = 0;
+    ExistenceChecker existing;
     for (int i = 0; i < total && !m_abort; ++i) {
         progress.done = i;
         const std::string& location = tracks[i].second;
-        if (PathExists(location)) continue;
+        if (existing.Exists(location)) continue;
         if (!m_sql->DeleteTrackRecord(tracks[i].first)) continue;
         UserMessage("Remove", location);
         ++removed;
