@@ -24,7 +24,7 @@ endfunction()
 
 # One GoogleTest executable per folder under tests/.
 function(harmoria_test name)
-  cmake_parse_arguments(T "" "" "DIRS;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(T "" "" "DIRS;DEPS" ${ARGN})
   set(srcs)
   foreach(dir IN LISTS T_DIRS)
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
@@ -40,5 +40,5 @@ function(harmoria_test name)
     HARMORIA_TEST_SCRIPTS="${CMAKE_SOURCE_DIR}/tests/scripts"
     HARMORIA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
+    PROPERTIES TIMEOUT 300 ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 endfunction()
