@@ -14,6 +14,7 @@
 #include "library/SQLManager.h"
 #include "tagging/EnhTagLibTagger.h"
 #include "tagging/FileNameParser.h"
+#include "tagging/FileNameTagger.h"
 #include "tagging/TagManagerOptions.h"
 
 namespace fs = std::filesystem;
@@ -253,17 +254,7 @@ int ParseName(CliContext& ctx) {
     const int ok = pattern ? parser.ParseFileName(path, *pattern) : parser.ParseFileName(path);
     if (!ok) return ctx.Fail(args.Positional()[0] + ": " + parser.LastError());
     TagInfo info;
-    info.Artist = parser.Artist;
-    info.Album = parser.Album;
-    info.Title = parser.Title;
-    info.TrackNo = parser.TrackNo;
-    info.Year = parser.Year;
-    unsigned int mask = 0;
-    if (!info.Artist.empty()) mask |= TIF_Artist;
-    if (!info.Album.empty()) mask |= TIF_Album;
-    if (!info.Title.empty()) mask |= TIF_Title;
-    if (info.TrackNo > 0) mask |= TIF_TrackNo;
-    if (info.Year > 0) mask |= TIF_Year;
+    const unsigned int mask = FileNameTagger::CopyParsed(parser, info);
     nlohmann::json j = FieldsJson(info, mask);
     if (ctx.json) {
         j["pattern"] = parser.MatchedPattern();

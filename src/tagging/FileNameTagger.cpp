@@ -15,6 +15,10 @@ unsigned int FileNameTagger::Read(const std::string& path, TagInfo& info, const 
     FileNameParser parser;
     int ok = pattern.empty() ? parser.ParseFileName(path) : parser.ParseFileName(path, pattern);
     if (!ok) return 0;
+    return CopyParsed(parser, info);
+}
+
+unsigned int FileNameTagger::CopyParsed(const FileNameParser& parser, TagInfo& info) {
     info.Artist = parser.Artist;
     info.Album = parser.Album;
     info.Title = parser.Title;
