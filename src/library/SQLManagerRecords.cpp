@@ -7,47 +7,40 @@
 namespace {
 const int kNameSize = 100;  // declared size of every Name column looked up here
 const char* const kUnknown = "[Unknown]";
+
+// One row by key through a record's select text and fill function.
+template <class R>
+bool ReadOneByID(ADODatabase* db, const char* select, int ID, R& rec,
+                 void (*fill)(ADORecordset&, short&, R&)) {
+    if (!db) return false;
+    ADORecordset rs(db);
+    if (!rs.Open(std::string(select) + " WHERE ID=?", {ID}) || rs.IsEOF()) return false;
+    short col = 0;
+    fill(rs, col, rec);
+    return true;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- by key
 
 bool SQLManager::GetTrackRecord(int ID, TrackRecord& rec) {
     auto lock = Lock();
-    if (!m_pDB) return false;
-    ADORecordset rs(m_pDB.get());
-    if (!rs.Open(std::string(TrackSelect) + " WHERE ID=?", {ID}) || rs.IsEOF()) return false;
-    short col = 0;
-    FillTrackRecord(rs, col, rec);
-    return true;
+    return ReadOneByID(m_pDB.get(), TrackSelect, ID, rec, &FillTrackRecord);
 }
 
 bool SQLManager::GetAlbumRecord(int ID, AlbumRecord& rec) {
     auto lock = Lock();
-    if (!m_pDB) return false;
-    ADORecordset rs(m_pDB.get());
-    if (!rs.Open(std::string(AlbumSelect) + " WHERE ID=?", {ID}) || rs.IsEOF()) return false;
-    short col = 0;
-    FillAlbumRecord(rs, col, rec);
-    return true;
+    return ReadOneByID(m_pDB.get(), AlbumSelect, ID, rec, &FillAlbumRecord);
 }
 
 bool SQLManager::GetArtistRecord(int ID, ArtistRecord& rec) {
     auto lock = Lock();
-    if (!m_pDB) return false;
-    ADORecordset rs(m_pDB.get());
-    if (!rs.Open(std::string(ArtistSelect) + " WHERE ID=?", {ID}) || rs.IsEOF()) return false;
-    short col = 0;
-    FillArtistRecord(rs, col, rec);
-    return true;
+    return ReadOneByID(m_pDB.get(), ArtistSelect, ID, rec, &FillArtistRecord);
 }
 
 bool SQLManager::GetCollectionRecord(int ID, CollectionRecord& rec) {
     auto lock = Lock();
-    if (!m_pDB) return false;
-    ADORecordset rs(m_pDB.get());
-    if (!rs.Open(std::string(CollectionSelect) + " WHERE ID=?", {ID}) || rs.IsEOF()) return false;
-    short col = 0;
-    FillCollectionRecord(rs, col, rec);
+    if (!ReadOneByID(m_pDB.get(), CollectionSelect, ID, rec, &FillCollectionRecord)) return false;
     rec.trackCount = -1;
     return true;
 }
