@@ -1,4 +1,6 @@
 // Look-ups by key and by name, adds, updates, merges and deletes of library rows.
+#include <optional>
+
 #include "core/Qlog.h"
 #include "library/ADODatabase.h"
 #include "library/ADORecordset.h"
@@ -18,6 +20,20 @@ bool ReadOneByID(ADODatabase* db, const char* select, int ID, R& rec,
     short col = 0;
     fill(rs, col, rec);
     return true;
+}
+
+// Rewrites one row by key through an edit cursor; write fills the fields.
+// Empty when there is no such row.
+template <class W>
+std::optional<bool> EditOneByID(ADODatabase* db, const char* select, int ID, W write) {
+    ADORecordset rs(db);
+    if (!rs.Open(select, {ID}, 2, 2, 1) || rs.IsEOF()) return std::nullopt;
+    rs.Edit();
+    if (!write(rs)) {
+        rs.CancelUpdate();
+        return false;
+    }
+    return rs.Update();
 }
 }  // namespace
 
@@ -348,15 +364,9 @@ bool SQLManager::UpdateAlbumRecordLocked(AlbumRecord& rec, bool force) {
     bool found = FindAlbum(rec.artID, rec.name, existing);
     if (!found || existing.ID == rec.ID) {
         TRACE("@4 SQLManager::UpdateAlbumRecord. Updating. Existing: %d\r\n", found ? existing.ID : 0);
-        ADORecordset rs(m_pDB.get());
-        if (rs.Open("SELECT * FROM albums WHERE ID=?", {rec.ID}, 2, 2, 1) && !rs.IsEOF()) {
-            rs.Edit();
-            if (!WriteAlbumRecord(rs, rec)) {
-                rs.CancelUpdate();
-                return false;
-            }
-            return rs.Update();
-        }
+        if (auto edited = EditOneByID(m_pDB.get(), "SELECT * FROM albums WHERE ID=?", rec.ID,
+                                      [&](ADORecordset& rs) { return WriteAlbumRecord(rs, rec); }))
+            return *edited;
     } else if (force) {
         TRACE("@4 SQLManager::UpdateAlbumRecord. There is already a record that has the same name\r\n");
         int thisID = rec.ID;
@@ -382,15 +392,9 @@ bool SQLManager::UpdateArtistRecord(ArtistRecord& rec, bool force) {
     bool found = FindArtist(rec.name, existing);
     if (!found || existing.ID == rec.ID) {
         TRACE("@4 SQLManager::UpdateArtistRecord. Updating. Existing: %d\r\n", found ? existing.ID : 0);
-        ADORecordset rs(m_pDB.get());
-        if (rs.Open("SELECT * FROM artists WHERE ID=?", {rec.ID}, 2, 2, 1) && !rs.IsEOF()) {
-            rs.Edit();
-            if (!WriteArtistRecord(rs, rec)) {
-                rs.CancelUpdate();
-                return false;
-            }
-            return rs.Update();
-        }
+        if (auto edited = EditOneByID(m_pDB.get(), "SELECT * FROM artists WHERE ID=?", rec.ID,
+                                      [&](ADORecordset& rs) { return WriteArtistRecord(rs, rec); }))
+            return *edited;
     } else if (force) {
         TRACE("@4 SQLManager::UpdateArtistRecord. There is already a record that has the same name\r\n");
         int thisID = rec.ID;
