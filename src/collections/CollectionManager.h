@@ -51,7 +51,7 @@ public:
     CollectionManager(SQLManager* sql, Transmitter* bus);
     CollectionManager(SQLManager* sql, Transmitter* bus, Config config, std::shared_ptr<VolumeInfo> volumes = nullptr);
     // Stops the queue: a running job is aborted and waited for.
-    ~CollectionManager();
+    virtual ~CollectionManager();  // tests replace the audio-CD seam in a subclass
     CollectionManager(const CollectionManager&) = delete;
     CollectionManager& operator=(const CollectionManager&) = delete;
 

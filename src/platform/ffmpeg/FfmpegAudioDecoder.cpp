@@ -7,13 +7,11 @@
 #include <sys/stat.h>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/intreadwrite.h>
-#include <libswresample/swresample.h>
 }
 
 #include "core/Qlog.h"
+#include "platform/ffmpeg/FfmpegApi.h"
 
 namespace {
 
@@ -21,7 +19,7 @@ void LogCallback(void* avcl, int level, const char* fmt, va_list vl) {
     if (level > AV_LOG_WARNING) return;
     thread_local int printPrefix = 1;
     char line[1024];
-    av_log_format_line2(avcl, level, fmt, vl, line, sizeof line, &printPrefix);
+    Ff().av_log_format_line2(avcl, level, fmt, vl, line, sizeof line, &printPrefix);
     // FFmpeg's text is outside text: never a format.
     Qlog::Instance()->LogText(std::string("@4 FFmpeg: ") + line);
 }
@@ -80,11 +78,13 @@ bool DirectFormat(int format) {
 
 void FfmpegAudioDecoder::InstallLogHandler() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_callback(LogCallback); });
+    std::call_once(once, [] {
+        if (FfmpegApi::Available()) Ff().av_log_set_callback(LogCallback);
+    });
 }
 
 bool FfmpegAudioDecoder::HasDecoder(const char* name) {
-    return name && avcodec_find_decoder_by_name(name) != nullptr;
+    return name && FfmpegApi::Available() && Ff().avcodec_find_decoder_by_name(name) != nullptr;
 }
 
 FfmpegAudioDecoder::FfmpegAudioDecoder() = default;
@@ -92,11 +92,11 @@ FfmpegAudioDecoder::FfmpegAudioDecoder() = default;
 FfmpegAudioDecoder::~FfmpegAudioDecoder() { Close(); }
 
 void FfmpegAudioDecoder::Close() {
-    if (m_swr) swr_free(&m_swr);
-    if (m_frame) av_frame_free(&m_frame);
-    if (m_pkt) av_packet_free(&m_pkt);
-    if (m_dec) avcodec_free_context(&m_dec);
-    if (m_fmt) avformat_close_input(&m_fmt);
+    if (m_swr) Ff().swr_free(&m_swr);
+    if (m_frame) Ff().av_frame_free(&m_frame);
+    if (m_pkt) Ff().av_packet_free(&m_pkt);
+    if (m_dec) Ff().avcodec_free_context(&m_dec);
+    if (m_fmt) Ff().avformat_close_input(&m_fmt);
 }
 
 FfmpegAudioDecoder::Result FfmpegAudioDecoder::Open(const std::string& path, bool moduleOnly, bool prescan,
@@ -108,27 +108,28 @@ FfmpegAudioDecoder::Result FfmpegAudioDecoder::Open(const std::string& path, boo
 
     struct stat st {};
     if (path.empty() || stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return FileOpen;
+    if (!FfmpegApi::Available()) return NoCodec;  // the reason was logged once
 
     const AVInputFormat* forced = nullptr;
     if (moduleOnly) {
-        forced = av_find_input_format("libopenmpt");
+        forced = Ff().av_find_input_format("libopenmpt");
         if (!forced) return FileForm;
     }
     // Local files only: the "file:" prefix keeps a name with a colon from being read as
     // a protocol, and the whitelist stops any demuxer from opening something else.
     AVDictionary* opts = nullptr;
-    av_dict_set(&opts, "protocol_whitelist", "file", 0);
+    Ff().av_dict_set(&opts, "protocol_whitelist", "file", 0);
     std::string url = "file:" + path;
-    int r = avformat_open_input(&m_fmt, url.c_str(), forced, &opts);
-    av_dict_free(&opts);
+    int r = Ff().avformat_open_input(&m_fmt, url.c_str(), forced, &opts);
+    Ff().av_dict_free(&opts);
     if (r < 0) {
         m_fmt = nullptr;
         return (r == AVERROR(ENOENT) || r == AVERROR(EACCES)) ? FileOpen : FileForm;
     }
-    if (avformat_find_stream_info(m_fmt, nullptr) < 0) return FileForm;
+    if (Ff().avformat_find_stream_info(m_fmt, nullptr) < 0) return FileForm;
 
     const AVCodec* codec = nullptr;
-    m_stream = av_find_best_stream(m_fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    m_stream = Ff().av_find_best_stream(m_fmt, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (m_stream == AVERROR_DECODER_NOT_FOUND) return NoCodec;
     if (m_stream < 0) return FileForm;  // no audio in it: not a format we play
     if (!codec) return NoCodec;
@@ -136,18 +137,18 @@ FfmpegAudioDecoder::Result FfmpegAudioDecoder::Open(const std::string& path, boo
         if (static_cast<int>(i) != m_stream) m_fmt->streams[i]->discard = AVDISCARD_ALL;
     AVStream* stream = m_fmt->streams[m_stream];
 
-    m_dec = avcodec_alloc_context3(codec);
-    m_pkt = av_packet_alloc();
-    m_frame = av_frame_alloc();
+    m_dec = Ff().avcodec_alloc_context3(codec);
+    m_pkt = Ff().av_packet_alloc();
+    m_frame = Ff().av_frame_alloc();
     if (!m_dec || !m_pkt || !m_frame) return Memory;
-    if (avcodec_parameters_to_context(m_dec, stream->codecpar) < 0) return NoCodec;
+    if (Ff().avcodec_parameters_to_context(m_dec, stream->codecpar) < 0) return NoCodec;
     m_dec->thread_count = 1;  // audio decoders gain nothing from threads but overhead
     m_dec->pkt_timebase = stream->time_base;
-    if (avcodec_open2(m_dec, codec, nullptr) < 0) return NoCodec;
+    if (Ff().avcodec_open2(m_dec, codec, nullptr) < 0) return NoCodec;
 
     m_info.sampleRate = stream->codecpar->sample_rate;
     m_info.channels = stream->codecpar->ch_layout.nb_channels;
-    const AVCodecDescriptor* desc = avcodec_descriptor_get(stream->codecpar->codec_id);
+    const AVCodecDescriptor* desc = Ff().avcodec_descriptor_get(stream->codecpar->codec_id);
     m_lossless = desc && (desc->props & AV_CODEC_PROP_LOSSLESS);
     m_info.bits = !m_lossless ? 0
                   : stream->codecpar->bits_per_raw_sample ? stream->codecpar->bits_per_raw_sample
@@ -173,7 +174,7 @@ FfmpegAudioDecoder::Result FfmpegAudioDecoder::Open(const std::string& path, boo
     int delay = 0, padding = 0;
     if (isMp3 && !prescan && !estimated && streamKnows &&
         ReadLameTag(path, &delay, &padding)) {
-        int64_t samples = av_rescale_q(stream->duration, stream->time_base, AVRational{1, m_info.sampleRate});
+        int64_t samples = Ff().av_rescale_q(stream->duration, stream->time_base, AVRational{1, m_info.sampleRate});
         m_length = static_cast<double>(samples - delay - padding) / m_info.sampleRate;
         m_needsIndex = true;
     } else if (stream->codecpar->codec_id == AV_CODEC_ID_MUSEPACK8 && !streamKnows) {
@@ -232,24 +233,24 @@ double FfmpegAudioDecoder::DecodeLength() {
     int64_t samples = 0;
     bool flushing = false;
     while (true) {
-        int r = avcodec_receive_frame(m_dec, m_frame);
+        int r = Ff().avcodec_receive_frame(m_dec, m_frame);
         if (r == 0) {
             samples += m_frame->nb_samples;
-            av_frame_unref(m_frame);
+            Ff().av_frame_unref(m_frame);
             continue;
         }
         if (r != AVERROR(EAGAIN) || flushing) break;
-        if (av_read_frame(m_fmt, m_pkt) < 0) {
-            avcodec_send_packet(m_dec, nullptr);
+        if (Ff().av_read_frame(m_fmt, m_pkt) < 0) {
+            Ff().avcodec_send_packet(m_dec, nullptr);
             flushing = true;
             continue;
         }
-        if (m_pkt->stream_index == m_stream) avcodec_send_packet(m_dec, m_pkt);
-        av_packet_unref(m_pkt);
+        if (m_pkt->stream_index == m_stream) Ff().avcodec_send_packet(m_dec, m_pkt);
+        Ff().av_packet_unref(m_pkt);
     }
-    avcodec_flush_buffers(m_dec);
-    if (av_seek_frame(m_fmt, m_stream, m_startPts, AVSEEK_FLAG_BACKWARD) < 0 &&
-        avformat_seek_file(m_fmt, m_stream, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE) < 0)
+    Ff().avcodec_flush_buffers(m_dec);
+    if (Ff().av_seek_frame(m_fmt, m_stream, m_startPts, AVSEEK_FLAG_BACKWARD) < 0 &&
+        Ff().avformat_seek_file(m_fmt, m_stream, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE) < 0)
         return -1;
     return static_cast<double>(samples) / m_info.sampleRate;
 }
@@ -259,25 +260,25 @@ double FfmpegAudioDecoder::ScanLength() {
     int64_t end = AV_NOPTS_VALUE;
     int64_t sum = 0;
     int64_t startSkip = 0, endPadding = 0;  // samples the decoder will drop
-    while (av_read_frame(m_fmt, m_pkt) >= 0) {
+    while (Ff().av_read_frame(m_fmt, m_pkt) >= 0) {
         if (m_pkt->stream_index == m_stream) {
             sum += m_pkt->duration;
             if (m_pkt->pts != AV_NOPTS_VALUE) end = std::max(end, m_pkt->pts + m_pkt->duration);
             size_t size = 0;
-            const uint8_t* skip = av_packet_get_side_data(m_pkt, AV_PKT_DATA_SKIP_SAMPLES, &size);
+            const uint8_t* skip = Ff().av_packet_get_side_data(m_pkt, AV_PKT_DATA_SKIP_SAMPLES, &size);
             if (skip && size >= 8) {
                 startSkip = std::max<int64_t>(startSkip, AV_RL32(skip));
                 endPadding += AV_RL32(skip + 4);
             }
         }
-        av_packet_unref(m_pkt);
+        Ff().av_packet_unref(m_pkt);
     }
     double tb = av_q2d(stream->time_base);
     double length = end != AV_NOPTS_VALUE ? (end - m_startPts) * tb : sum * tb;
     length -= static_cast<double>(startSkip + endPadding) / m_info.sampleRate;
     // Back to the start; the scan has indexed the packets, so later seeks are exact too.
-    if (av_seek_frame(m_fmt, m_stream, m_startPts, AVSEEK_FLAG_BACKWARD) < 0 &&
-        avformat_seek_file(m_fmt, m_stream, INT64_MIN, m_startPts, m_startPts, AVSEEK_FLAG_BYTE) < 0)
+    if (Ff().av_seek_frame(m_fmt, m_stream, m_startPts, AVSEEK_FLAG_BACKWARD) < 0 &&
+        Ff().avformat_seek_file(m_fmt, m_stream, INT64_MIN, m_startPts, m_startPts, AVSEEK_FLAG_BYTE) < 0)
         return -1;
     return length;
 }
@@ -294,13 +295,13 @@ bool FfmpegAudioDecoder::Seek(double seconds) {
     // Lossy decoders need a few frames before the target to rebuild their state (the
     // MP3 bit reservoir, overlapping transforms); what they give for those is dropped.
     int64_t preroll = m_lossless ? 0 : m_outRate / 10;
-    int64_t ts = m_startPts + av_rescale_q(std::max<int64_t>(0, target - preroll), AVRational{1, m_outRate},
+    int64_t ts = m_startPts + Ff().av_rescale_q(std::max<int64_t>(0, target - preroll), AVRational{1, m_outRate},
                                            stream->time_base);
-    int r = avformat_seek_file(m_fmt, m_stream, INT64_MIN, ts, ts, 0);
-    if (r < 0) r = av_seek_frame(m_fmt, m_stream, ts, AVSEEK_FLAG_BACKWARD);
+    int r = Ff().avformat_seek_file(m_fmt, m_stream, INT64_MIN, ts, ts, 0);
+    if (r < 0) r = Ff().av_seek_frame(m_fmt, m_stream, ts, AVSEEK_FLAG_BACKWARD);
     if (r < 0) return false;
-    avcodec_flush_buffers(m_dec);
-    if (m_swr) swr_free(&m_swr);
+    Ff().avcodec_flush_buffers(m_dec);
+    if (m_swr) Ff().swr_free(&m_swr);
     m_swrInRate = 0;
     m_swrInFormat = -1;
     m_swrInChannels = 0;
@@ -334,10 +335,10 @@ bool FfmpegAudioDecoder::DecodeMore() {
     m_pending.clear();
     m_pendingPos = 0;
     while (!m_ended) {
-        int r = avcodec_receive_frame(m_dec, m_frame);
+        int r = Ff().avcodec_receive_frame(m_dec, m_frame);
         if (r == 0) {
             Convert(m_frame);
-            av_frame_unref(m_frame);
+            Ff().av_frame_unref(m_frame);
             if (m_pendingPos < m_pending.size() / m_outChannels) return true;
             m_pending.clear();
             m_pendingPos = 0;
@@ -346,11 +347,11 @@ bool FfmpegAudioDecoder::DecodeMore() {
         if (r == AVERROR_EOF) {
             if (m_swr && !m_swrDrained) {
                 m_swrDrained = true;
-                int outMax = swr_get_out_samples(m_swr, 0);
+                int outMax = Ff().swr_get_out_samples(m_swr, 0);
                 if (outMax > 0) {
                     m_pending.resize(static_cast<size_t>(outMax) * m_outChannels);
                     uint8_t* outp = reinterpret_cast<uint8_t*>(m_pending.data());
-                    int got = swr_convert(m_swr, &outp, outMax, nullptr, 0);
+                    int got = Ff().swr_convert(m_swr, &outp, outMax, nullptr, 0);
                     m_pending.resize(static_cast<size_t>(std::max(got, 0)) * m_outChannels);
                     if (got > 0) return true;
                 }
@@ -366,17 +367,17 @@ bool FfmpegAudioDecoder::DecodeMore() {
             m_ended = true;
             return false;
         }
-        r = av_read_frame(m_fmt, m_pkt);
+        r = Ff().av_read_frame(m_fmt, m_pkt);
         if (r < 0) {
-            avcodec_send_packet(m_dec, nullptr);
+            Ff().avcodec_send_packet(m_dec, nullptr);
             m_flushing = true;
             continue;
         }
         if (m_pkt->stream_index == m_stream) {
             // A damaged packet is dropped; decoding goes on with the next one.
-            avcodec_send_packet(m_dec, m_pkt);
+            Ff().avcodec_send_packet(m_dec, m_pkt);
         }
-        av_packet_unref(m_pkt);
+        Ff().av_packet_unref(m_pkt);
     }
     return false;
 }
@@ -389,7 +390,7 @@ void FfmpegAudioDecoder::Convert(const AVFrame* f) {
     if (m_seekTarget >= 0) {
         int64_t pts = f->best_effort_timestamp;
         if (pts != AV_NOPTS_VALUE) {
-            int64_t start = av_rescale_q(pts - m_startPts, m_fmt->streams[m_stream]->time_base,
+            int64_t start = Ff().av_rescale_q(pts - m_startPts, m_fmt->streams[m_stream]->time_base,
                                          AVRational{1, m_outRate});
             m_skip = std::max<int64_t>(0, m_seekTarget - start);
         }
@@ -403,8 +404,8 @@ void FfmpegAudioDecoder::Convert(const AVFrame* f) {
     if (direct) {
         m_pending.resize(static_cast<size_t>(n) * 2);
         float* out = m_pending.data();
-        bool planar = av_sample_fmt_is_planar(static_cast<AVSampleFormat>(format));
-        switch (av_get_packed_sample_fmt(static_cast<AVSampleFormat>(format))) {
+        bool planar = Ff().av_sample_fmt_is_planar(static_cast<AVSampleFormat>(format));
+        switch (Ff().av_get_packed_sample_fmt(static_cast<AVSampleFormat>(format))) {
             case AV_SAMPLE_FMT_FLT: ConvertToStereo<float>(f, channels, planar, out); break;
             case AV_SAMPLE_FMT_S16: ConvertToStereo<int16_t>(f, channels, planar, out); break;
             case AV_SAMPLE_FMT_S32: ConvertToStereo<int32_t>(f, channels, planar, out); break;
@@ -415,37 +416,37 @@ void FfmpegAudioDecoder::Convert(const AVFrame* f) {
         produced = static_cast<size_t>(n);
     } else {
         if (!m_swr || m_swrInRate != f->sample_rate || m_swrInFormat != format || m_swrInChannels != channels) {
-            if (m_swr) swr_free(&m_swr);
+            if (m_swr) Ff().swr_free(&m_swr);
             AVChannelLayout inLayout{};
             if (f->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-                av_channel_layout_default(&inLayout, channels);
+                Ff().av_channel_layout_default(&inLayout, channels);
             else
-                av_channel_layout_copy(&inLayout, &f->ch_layout);
+                Ff().av_channel_layout_copy(&inLayout, &f->ch_layout);
             AVChannelLayout outLayout{};
-            av_channel_layout_default(&outLayout, m_outChannels);
-            int r = swr_alloc_set_opts2(&m_swr, &outLayout, AV_SAMPLE_FMT_FLT, m_outRate, &inLayout,
+            Ff().av_channel_layout_default(&outLayout, m_outChannels);
+            int r = Ff().swr_alloc_set_opts2(&m_swr, &outLayout, AV_SAMPLE_FMT_FLT, m_outRate, &inLayout,
                                         static_cast<AVSampleFormat>(format), f->sample_rate, 0, nullptr);
             // A mono source plays at full level on both sides, as a mono file sounds
             // everywhere else.
             if (r >= 0 && channels == 1 && m_outChannels == 2) {
                 const double matrix[2] = {1.0, 1.0};
-                swr_set_matrix(m_swr, matrix, 1);
+                Ff().swr_set_matrix(m_swr, matrix, 1);
             }
-            av_channel_layout_uninit(&inLayout);
-            av_channel_layout_uninit(&outLayout);
-            if (r < 0 || swr_init(m_swr) < 0) {
-                if (m_swr) swr_free(&m_swr);
+            Ff().av_channel_layout_uninit(&inLayout);
+            Ff().av_channel_layout_uninit(&outLayout);
+            if (r < 0 || Ff().swr_init(m_swr) < 0) {
+                if (m_swr) Ff().swr_free(&m_swr);
                 return;
             }
             m_swrInRate = f->sample_rate;
             m_swrInFormat = format;
             m_swrInChannels = channels;
         }
-        int outMax = swr_get_out_samples(m_swr, n);
+        int outMax = Ff().swr_get_out_samples(m_swr, n);
         if (outMax <= 0) return;
         m_pending.resize(static_cast<size_t>(outMax) * m_outChannels);
         uint8_t* outp = reinterpret_cast<uint8_t*>(m_pending.data());
-        int got = swr_convert(m_swr, &outp, outMax, const_cast<const uint8_t**>(f->extended_data), n);
+        int got = Ff().swr_convert(m_swr, &outp, outMax, const_cast<const uint8_t**>(f->extended_data), n);
         produced = got > 0 ? static_cast<size_t>(got) : 0;
         m_pending.resize(produced * m_outChannels);
     }

@@ -21,7 +21,7 @@ public:
         Ok = 0,
         FileOpen,  // missing, unreadable, or not a local file
         FileForm,  // no demuxer understands it
-        NoCodec,   // no audio stream, or no decoder for it
+        NoCodec,   // no audio stream, no decoder for it, or FFmpeg could not be loaded
         Memory,
     };
     struct Info {

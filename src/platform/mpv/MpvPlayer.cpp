@@ -1,12 +1,11 @@
 #include "platform/mpv/MpvPlayer.h"
 
-#include <dlfcn.h>
-
 #include <clocale>
 
 #include <mpv/client.h>
 
 #include "core/Qlog.h"
+#include "platform/dl/SharedLibrary.h"
 
 namespace {
 mpv_handle* H(void* p) { return static_cast<mpv_handle*>(p); }
@@ -14,53 +13,28 @@ mpv_handle* H(void* p) { return static_cast<mpv_handle*>(p); }
 // libmpv pulls in a couple of hundred shared libraries; linking it made every start of the
 // program (harmoria-cli included) pay for them. It is opened on first use instead, so only
 // playing a video costs that. The header still gives the types and constants.
+#define HARMORIA_MPV_FUNCTIONS(X)                                                                \
+    X(mpv_create) X(mpv_initialize) X(mpv_terminate_destroy) X(mpv_set_option_string) X(mpv_error_string) \
+    X(mpv_observe_property) X(mpv_command) X(mpv_set_property) X(mpv_get_property)                   \
+    X(mpv_get_property_string) X(mpv_free) X(mpv_wait_event)
+
 struct MpvApi {
-    decltype(&::mpv_create) mpv_create = nullptr;
-    decltype(&::mpv_initialize) mpv_initialize = nullptr;
-    decltype(&::mpv_terminate_destroy) mpv_terminate_destroy = nullptr;
-    decltype(&::mpv_set_option_string) mpv_set_option_string = nullptr;
-    decltype(&::mpv_error_string) mpv_error_string = nullptr;
-    decltype(&::mpv_observe_property) mpv_observe_property = nullptr;
-    decltype(&::mpv_command) mpv_command = nullptr;
-    decltype(&::mpv_set_property) mpv_set_property = nullptr;
-    decltype(&::mpv_get_property) mpv_get_property = nullptr;
-    decltype(&::mpv_get_property_string) mpv_get_property_string = nullptr;
-    decltype(&::mpv_free) mpv_free = nullptr;
-    decltype(&::mpv_wait_event) mpv_wait_event = nullptr;
+#define HARMORIA_MPV_MEMBER(name) decltype(&::name) name = nullptr;
+    HARMORIA_MPV_FUNCTIONS(HARMORIA_MPV_MEMBER)
+#undef HARMORIA_MPV_MEMBER
     bool loaded = false;
     std::string error;
 };
 
-template <typename F>
-bool Bind(void* lib, const char* name, F* fn, std::string* error) {
-    *fn = reinterpret_cast<F>(dlsym(lib, name));
-    if (!*fn && error->empty()) *error = std::string("libmpv lacks ") + name;
-    return *fn != nullptr;
-}
-
 MpvApi LoadMpv() {
     MpvApi api;
-    void* lib = dlopen("libmpv.so.2", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) {
-        const char* why = dlerror();
-        api.error = std::string("cannot load libmpv.so.2: ") + (why ? why : "unknown error");
-        return api;
-    }
-    bool ok = true;
-    ok &= Bind(lib, "mpv_create", &api.mpv_create, &api.error);
-    ok &= Bind(lib, "mpv_initialize", &api.mpv_initialize, &api.error);
-    ok &= Bind(lib, "mpv_terminate_destroy", &api.mpv_terminate_destroy, &api.error);
-    ok &= Bind(lib, "mpv_set_option_string", &api.mpv_set_option_string, &api.error);
-    ok &= Bind(lib, "mpv_error_string", &api.mpv_error_string, &api.error);
-    ok &= Bind(lib, "mpv_observe_property", &api.mpv_observe_property, &api.error);
-    ok &= Bind(lib, "mpv_command", &api.mpv_command, &api.error);
-    ok &= Bind(lib, "mpv_set_property", &api.mpv_set_property, &api.error);
-    ok &= Bind(lib, "mpv_get_property", &api.mpv_get_property, &api.error);
-    ok &= Bind(lib, "mpv_get_property_string", &api.mpv_get_property_string, &api.error);
-    ok &= Bind(lib, "mpv_free", &api.mpv_free, &api.error);
-    ok &= Bind(lib, "mpv_wait_event", &api.mpv_wait_event, &api.error);
     // Kept open for the life of the process: mpv's own threads may outlive any one player.
-    api.loaded = ok;
+    static SharedLibrary lib({"libmpv.so.2"});
+#define HARMORIA_MPV_BIND(name) lib.Bind(#name, &api.name);
+    HARMORIA_MPV_FUNCTIONS(HARMORIA_MPV_BIND)
+#undef HARMORIA_MPV_BIND
+    api.loaded = lib.Ok();
+    api.error = lib.Error();
     return api;
 }
 

@@ -3,6 +3,35 @@
 #include <SDL.h>
 
 #include "core/Qlog.h"
+#include "platform/dl/SharedLibrary.h"
+
+namespace {
+// SDL is opened on first use, not linked: it pulls in some fifty libraries (X11, Wayland,
+// sound servers) that a scan or a query never needs.
+struct SdlApi {
+#define HARMORIA_SDL_FUNCTIONS(X)                                                                         \
+    X(SDL_GetError) X(SDL_QuitSubSystem) X(SDL_PauseAudioDevice) X(SDL_AudioQuit) X(SDL_OpenAudioDevice) \
+    X(SDL_InitSubSystem) X(SDL_GetCurrentAudioDriver) X(SDL_CloseAudioDevice) X(SDL_AudioInit)
+#define HARMORIA_SDL_MEMBER(name) decltype(&::name) name = nullptr;
+    HARMORIA_SDL_FUNCTIONS(HARMORIA_SDL_MEMBER)
+#undef HARMORIA_SDL_MEMBER
+    bool loaded = false;
+};
+
+const SdlApi& Sdl() {
+    static const SdlApi api = [] {
+        SdlApi a;
+        static SharedLibrary lib({"libSDL2-2.0.so.0"});
+#define HARMORIA_SDL_BIND(name) lib.Bind(#name, &a.name);
+        HARMORIA_SDL_FUNCTIONS(HARMORIA_SDL_BIND)
+#undef HARMORIA_SDL_BIND
+        a.loaded = lib.Ok();
+        if (!a.loaded) TRACE("@0 SdlAudioDevice::Load. %s\r\n", lib.Error().c_str());
+        return a;
+    }();
+    return api;
+}
+}  // namespace
 
 SdlAudioDevice::~SdlAudioDevice() { Close(); }
 
@@ -21,10 +50,10 @@ bool SdlAudioDevice::OpenDevice(int sampleRate, int channels, int bufferFrames) 
     want.callback = &SdlAudioDevice::Trampoline;
     want.userdata = this;
     // No changes allowed: SDL converts if the hardware wants another format.
-    m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    m_device = Sdl().SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (m_device == 0) return false;
     m_bufferFrames = have.samples;
-    const char* driver = SDL_GetCurrentAudioDriver();
+    const char* driver = Sdl().SDL_GetCurrentAudioDriver();
     m_driver = driver ? driver : "";
     return true;
 }
@@ -33,47 +62,48 @@ bool SdlAudioDevice::Open(int sampleRate, int channels, int bufferFrames, Callba
     Close();
     m_callback = std::move(callback);
     m_channels = channels;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+    if (!Sdl().loaded) return false;  // the reason was logged once
+    if (Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         m_subsystem = true;
         if (OpenDevice(sampleRate, channels, bufferFrames)) {
             TRACE("@2 SdlAudioDevice::Open. Driver: %s, buffer: %d frames\r\n", m_driver.c_str(), m_bufferFrames);
-            SDL_PauseAudioDevice(m_device, 0);
+            Sdl().SDL_PauseAudioDevice(m_device, 0);
             return true;
         }
     }
-    std::string reason = SDL_GetError();
+    std::string reason = Sdl().SDL_GetError();
     TRACE("@1 SdlAudioDevice::Open. No audio device (%s); using the dummy driver, nothing will be heard\r\n",
           reason.c_str());
     if (m_subsystem) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
         m_subsystem = false;
     }
-    if (SDL_AudioInit("dummy") != 0) {
-        TRACE("@0 SdlAudioDevice::Open. The dummy driver failed too: %s\r\n", SDL_GetError());
+    if (Sdl().SDL_AudioInit("dummy") != 0) {
+        TRACE("@0 SdlAudioDevice::Open. The dummy driver failed too: %s\r\n", Sdl().SDL_GetError());
         return false;
     }
     m_fallback = true;
     if (!OpenDevice(sampleRate, channels, bufferFrames)) {
-        TRACE("@0 SdlAudioDevice::Open. The dummy driver failed too: %s\r\n", SDL_GetError());
-        SDL_AudioQuit();
+        TRACE("@0 SdlAudioDevice::Open. The dummy driver failed too: %s\r\n", Sdl().SDL_GetError());
+        Sdl().SDL_AudioQuit();
         m_fallback = false;
         return false;
     }
-    SDL_PauseAudioDevice(m_device, 0);
+    Sdl().SDL_PauseAudioDevice(m_device, 0);
     return true;
 }
 
 void SdlAudioDevice::Close() {
     if (m_device) {
-        SDL_CloseAudioDevice(m_device);
+        Sdl().SDL_CloseAudioDevice(m_device);
         m_device = 0;
     }
     if (m_fallback) {
-        SDL_AudioQuit();
+        Sdl().SDL_AudioQuit();
         m_fallback = false;
     }
     if (m_subsystem) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
         m_subsystem = false;
     }
 }
