@@ -2,6 +2,7 @@
 
 #include "appearance/BuiltInStrings.h"
 #include "core/Qlog.h"
+#include "core/TextEncoding.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,57 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 sequence at i; returns 0xFFFD and advances one byte on bad input.
-uint32_t NextCodePoint(const std::string& s, size_t& i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < len; ++k) {
-        const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return 0xFFFD;
-    }
-    i += len;
-    return cp;
-}
-
-// Windows-1252 bytes 0x80..0x9F; 0 marks the five unassigned ones (kept as C1 controls).
-const uint16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 bool ReadWholeFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -107,85 +57,9 @@ const char* const kInstructions =
 
 }  // namespace
 
-std::string LanguageSerialization::Utf16LEToUtf8(const char* data, size_t size) {
-    std::string out;
-    out.reserve(size);
-    const auto unit = [data](size_t i) {
-        return static_cast<uint16_t>(static_cast<unsigned char>(data[2 * i]) |
-                                     (static_cast<unsigned char>(data[2 * i + 1]) << 8));
-    };
-    const size_t n = size / 2;
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t u = unit(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
-            const uint32_t lo = unit(i + 1);
-            if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-        AppendUtf8(out, u);
-    }
-    return out;
-}
-
-std::string LanguageSerialization::Utf8ToUtf16LE(const std::string& utf8) {
-    std::string out;
-    out.reserve(utf8.size() * 2);
-    const auto put = [&out](uint32_t u) {
-        out += static_cast<char>(u & 0xFF);
-        out += static_cast<char>((u >> 8) & 0xFF);
-    };
-    for (size_t i = 0; i < utf8.size();) {
-        const uint32_t cp = NextCodePoint(utf8, i);
-        if (cp >= 0x10000) {
-            put(0xD800 + ((cp - 0x10000) >> 10));
-            put(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            put(cp);
-        }
-    }
-    return out;
-}
-
-std::string LanguageSerialization::Cp1252ToUtf8(const std::string& bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 4);
-    for (unsigned char c : bytes) {
-        if (c >= 0x80 && c < 0xA0 && kCp1252High[c - 0x80] != 0) {
-            AppendUtf8(out, kCp1252High[c - 0x80]);
-        } else {
-            AppendUtf8(out, c);
-        }
-    }
-    return out;
-}
-
-bool LanguageSerialization::IsValidUtf8(const std::string& bytes) {
-    for (size_t i = 0; i < bytes.size();) {
-        const size_t at = i;
-        const uint32_t cp = NextCodePoint(bytes, i);
-        // A real U+FFFD is three bytes long; a one-byte step means bad input.
-        if (cp == 0xFFFD && i - at != 3) return false;
-    }
-    return true;
-}
-
 bool LanguageSerialization::Decode(const std::string& bytes, std::string& utf8) {
     if (bytes.size() <= 4) return false;
-    const auto b = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    if (b(0) == 0xFF && b(1) == 0xFE) {
-        utf8 = Utf16LEToUtf8(bytes.data() + 2, bytes.size() - 2);
-    } else if (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) {
-        utf8 = bytes.substr(3);
-        if (!IsValidUtf8(utf8)) utf8 = Cp1252ToUtf8(utf8);
-    } else if (IsValidUtf8(bytes)) {
-        utf8 = bytes;
-    } else {
-        utf8 = Cp1252ToUtf8(bytes);
-    }
+    utf8 = TextEncoding::DecodeFile(bytes);
     return true;
 }
 
@@ -330,7 +204,7 @@ std::string LanguageSerialization::BuildTemplate(ILanguage* included) {
 }
 
 bool LanguageSerialization::WriteUtf16File(const std::string& path, const std::string& utf8) {
-    const std::string data = "\xFF\xFE" + Utf8ToUtf16LE(utf8);
+    const std::string data = "\xFF\xFE" + TextEncoding::Utf8ToUtf16LE(utf8);
     std::string folder = ".";
     if (const size_t slash = path.find_last_of('/'); slash != std::string::npos) folder = path.substr(0, slash + 1);
     std::string tmpl = (folder.back() == '/' ? folder : folder + "/") + ".lngXXXXXX";

@@ -33,9 +33,4 @@ public:
     static std::string BuildTemplate(ILanguage* included);
     // Writes UTF-8 text as UTF-16LE with the byte-order mark, through a temporary file.
     static bool WriteUtf16File(const std::string& path, const std::string& utf8);
-
-    static std::string Utf16LEToUtf8(const char* data, size_t size);
-    static std::string Utf8ToUtf16LE(const std::string& utf8);
-    static std::string Cp1252ToUtf8(const std::string& bytes);
-    static bool IsValidUtf8(const std::string& bytes);
 };

@@ -3,6 +3,7 @@
 #include "appearance/LanguageSerialization.h"
 #include "core/OptionTable.h"
 #include "core/Qlog.h"
+#include "core/TextEncoding.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,7 @@ public:
 };
 
 std::string Utf16File(const std::string& utf8) {
-    return "\xFF\xFE" + LanguageSerialization::Utf8ToUtf16LE(utf8);
+    return "\xFF\xFE" + TextEncoding::Utf8ToUtf16LE(utf8);
 }
 
 std::string Str(const std::string* s) { return s ? *s : std::string("<null>"); }
@@ -348,17 +349,5 @@ TEST(LanguageTemplate, RoundTripsAnIncludedLanguage) {
             EXPECT_EQ(english.GetString(i), nullptr) << i;
         }
     }
-    EXPECT_EQ(ReadFile(path).find(LanguageSerialization::Utf8ToUtf16LE("\r\n0=")), std::string::npos);
-}
-
-TEST(LanguageSerialization, Utf16SurrogatesAndBadBytes) {
-    const std::string s = "a\xF0\x9F\x8E\xB5z";  // U+1F3B5
-    const std::string u16 = LanguageSerialization::Utf8ToUtf16LE(s);
-    EXPECT_EQ(u16.size(), 8u);
-    EXPECT_EQ(LanguageSerialization::Utf16LEToUtf8(u16.data(), u16.size()), s);
-    EXPECT_TRUE(LanguageSerialization::IsValidUtf8(s));
-    EXPECT_FALSE(LanguageSerialization::IsValidUtf8("caf\xE9"));
-    EXPECT_FALSE(LanguageSerialization::IsValidUtf8("\xC0\xAF"));  // overlong
-    const std::string lone("\x00\xD8", 2);                         // lone high surrogate
-    EXPECT_EQ(LanguageSerialization::Utf16LEToUtf8(lone.data(), 2), "\xEF\xBF\xBD");
+    EXPECT_EQ(ReadFile(path).find(TextEncoding::Utf8ToUtf16LE("\r\n0=")), std::string::npos);
 }

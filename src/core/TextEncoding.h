@@ -1,0 +1,18 @@
+#pragma once
+// Text of outside files into the program's UTF-8: byte-order marks, UTF-16 in either byte
+// order, and Windows-1252 for the 8-bit files other systems wrote.
+#include <cstddef>
+#include <string>
+
+class TextEncoding {
+public:
+    // A whole file: UTF-16 LE (FF FE) or BE (FE FF) by its mark, UTF-8 with or without its
+    // mark, anything else (not valid UTF-8) as Windows-1252.
+    static std::string DecodeFile(const std::string& bytes);
+
+    // Unpaired surrogates become U+FFFD.
+    static std::string Utf16ToUtf8(const char* data, size_t size, bool bigEndian);
+    static std::string Utf8ToUtf16LE(const std::string& utf8);
+    static std::string Cp1252ToUtf8(const std::string& bytes);
+    static bool IsValidUtf8(const std::string& bytes);
+};
