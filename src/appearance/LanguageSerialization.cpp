@@ -1,6 +1,7 @@
 #include "appearance/LanguageSerialization.h"
 
 #include "appearance/BuiltInStrings.h"
+#include "core/AtomicFile.h"
 #include "core/Qlog.h"
 #include "core/TextEncoding.h"
 
@@ -204,22 +205,5 @@ std::string LanguageSerialization::BuildTemplate(ILanguage* included) {
 }
 
 bool LanguageSerialization::WriteUtf16File(const std::string& path, const std::string& utf8) {
-    const std::string data = "\xFF\xFE" + TextEncoding::Utf8ToUtf16LE(utf8);
-    std::string folder = ".";
-    if (const size_t slash = path.find_last_of('/'); slash != std::string::npos) folder = path.substr(0, slash + 1);
-    std::string tmpl = (folder.back() == '/' ? folder : folder + "/") + ".lngXXXXXX";
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < data.size()) {
-        const ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n <= 0) ok = false;
-        else done += static_cast<size_t>(n);
-    }
-    ok = ok && fchmod(fd, 0644) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (ok) ok = rename(tmpl.c_str(), path.c_str()) == 0;
-    if (!ok) unlink(tmpl.c_str());
-    return ok;
+    return AtomicFile::Write(path, "\xFF\xFE" + TextEncoding::Utf8ToUtf16LE(utf8), 0644);
 }

@@ -1,5 +1,7 @@
 #include "core/IniFile.h"
 
+#include "core/AtomicFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -19,19 +21,6 @@ std::string Trim(const std::string& s) {
 }
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -101,21 +90,7 @@ bool IniFile::Load() {
 }
 
 bool IniFile::Save() const {
-    if (m_path.empty()) return false;
-    size_t slash = m_path.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : m_path.substr(0, slash == 0 ? 1 : slash);
-    std::string name = slash == std::string::npos ? m_path : m_path.substr(slash + 1);
-    std::string tmpl = folder + "/." + name + ".XXXXXX";
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    int fd = mkstemp(buf.data());  // created with mode 0600
-    if (fd < 0) return false;
-    std::string tmp(buf.data());
-    bool ok = fchmod(fd, 0600) == 0 && WriteAll(fd, Text()) && fdatasync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    if (ok && rename(tmp.c_str(), m_path.c_str()) != 0) ok = false;
-    if (!ok) unlink(tmp.c_str());
-    return ok;
+    return !m_path.empty() && AtomicFile::Write(m_path, Text(), 0600);
 }
 
 bool IniFile::GetValue(const std::string& section, const std::string& key, std::string& out) const {
