@@ -2,15 +2,26 @@
 
 #include "appearance/LanguageManager.h"
 #include "collections/CollectionManager.h"
+#include "core/AppMessages.h"
 #include "core/AppSettings.h"
 #include "core/HomeFolder.h"
 #include "core/MessageViewer.h"
 #include "core/PrunnedFileViewer.h"
 #include "core/Qlog.h"
+#include "core/app/AppPlayListLibrary.h"
 #include "core/app/AppUserInterface.h"
+#include "core/app/ArgumentHandOver.h"
 #include "core/app/HMCtrlStrings.h"
 #include "core/app/ObjFactory.h"
 #include "library/SQLManager.h"
+#include "playback/DShowEngine.h"
+#include "playback/FadeBassEngine.h"
+#include "playback/FullTracksPlayList.h"
+#include "playback/HarmoriaPlayer.h"
+#include "playback/HttpLinkEngine.h"
+#include "playback/ImplPlayList.h"
+#include "playback/MultiEngine.h"
+#include "playback/NativeVisualization.h"
 #include "tagging/FileTagger.h"
 
 #include <algorithm>
@@ -136,6 +147,10 @@ PrgAPI::~PrgAPI() {
     TRACE("@2*delete* m_pCollectionManager\r\n");
     delete m_pCollectionManager;
     m_pCollectionManager = nullptr;
+    TRACE("@2*delete* m_pMediaPlayer\r\n");
+    delete m_pMediaPlayer;
+    m_pMediaPlayer = nullptr;
+    m_pPlayListLibrary.reset();
     TRACE("@2*delete* m_pFileTagger\r\n");
     delete m_pFileTagger;
     m_pFileTagger = nullptr;
@@ -214,6 +229,84 @@ CollectionManager* PrgAPI::GetCollectionManager() {
     return m_pCollectionManager;
 }
 
+MediaPlayer* PrgAPI::GetMediaPlayer() {
+    if (m_pMediaPlayer) return m_pMediaPlayer;
+    auto* player = new HarmoriaPlayer(this);
+    auto engines = std::make_unique<MultiEngine>();
+    engines->AddEngine(std::make_unique<FadeBassEngine>());
+    engines->AddEngine(std::make_unique<DShowEngine>());
+    engines->AddEngine(std::make_unique<HttpLinkEngine>([this](const std::string& url) {
+        m_startedWebLink = url;
+        PostMessage(AMSG_WebLinkStarted, 0, 0, true);
+    }));
+    player->SetEngine(std::move(engines));
+    m_pPlayListLibrary = std::make_unique<AppPlayListLibrary>(this);
+    player->SetPlayList(std::make_unique<ImplPlayList>(std::make_unique<FullTracksPlayList>(m_pPlayListLibrary.get())));
+    // No plug-in host here: the built-in pictures serve the main player too.
+    player->SetVisualization(std::make_unique<NativeVisualization>());
+    m_pMediaPlayer = player;
+
+    MediaPlayList* list = player->GetPlayList();
+    MediaPlayerEngine* engine = player->GetEngine();
+    list->SetMode(GetOption(OPT_PL_PlayControl));
+    engine->SetVolume(GetOption(OPT_PL_Volume));
+    engine->SetConfig(MECO_Crossfade, GetOption(OPT_PL_Crossfade));
+    engine->SetConfig(MECO_FadeStart, GetOption(OPT_PL_Start));
+    engine->SetConfig(MECO_FadeEnd, GetOption(OPT_PL_End));
+    engine->SetConfig(MECO_EqualizerMode, GetOption(OPT_PL_Equalizer));
+    for (int band = 0; band < 10; ++band) {
+        int gain = 50;
+        GetAppSettings()->ReadInt("Player", "EQ" + std::to_string(band), gain, 50);
+        engine->SetConfig(MECO_EqualizerBandStart + band, gain);
+    }
+    SendMessage(AMSG_PlayerSettingsChanged, 0, 0);
+
+    // The first media location plays, the rest are enqueued; "-q" enqueues them all.
+    ArgumentHandOver handOver(false);
+    bool playing = false;
+    for (const std::string& arg : GetCommandLine()) {
+        switch (handOver.OnRecord(arg, true)) {
+            case ArgumentHandOver::Play: playing = player->Play(arg) != 0; break;
+            case ArgumentHandOver::Enqueue: player->Enqueue(arg); break;
+            default: break;
+        }
+    }
+
+    list->LoadM3U(HomePath("lasttracks.m3u"), 0);
+    // A file given to play on the command line is not interrupted by the last session's track.
+    if (list->GetCount() > 0 && !playing) {
+        const int last = GetOption(OPT_PL_LastTrackIndex);
+        if (GetOption(OPT_PL_RememberLastTrack) && last >= 0 && last < list->GetCount() && player->OpenTrack(last) &&
+            GetOption(OPT_PL_RememberTime))
+            engine->SetMediaPos(GetOption(OPT_PL_LastTime));
+        if (GetOption(OPT_PL_AutoPlay)) player->Start();
+    }
+    return m_pMediaPlayer;
+}
+
+void PrgAPI::SavePlayerState() {
+    MediaPlayList* list = m_pMediaPlayer->GetPlayList();
+    MediaPlayerEngine* engine = m_pMediaPlayer->GetEngine();
+    const std::string m3u = HomePath("lasttracks.m3u");
+    // An empty list leaves no file, so the next start has nothing to restore.
+    if (list->GetCount() == 0) unlink(m3u.c_str());
+    else if (!list->SaveM3U(m3u)) TRACE("@1 PrgAPI::SaveOptions. Cannot write %s\r\n", m3u.c_str());
+    SetOption(OPT_PL_PlayControl, list->GetMode());
+    SetOption(OPT_PL_Volume, engine->GetVolume());
+    SetOption(OPT_PL_Crossfade, engine->GetConfig(MECO_Crossfade));
+    SetOption(OPT_PL_Start, engine->GetConfig(MECO_FadeStart));
+    SetOption(OPT_PL_End, engine->GetConfig(MECO_FadeEnd));
+    SetOption(OPT_PL_Equalizer, engine->GetConfig(MECO_EqualizerMode));
+    if (engine->IsConfigSupported(MECO_EqualizerMode)) {
+        for (int id = MECO_EqualizerBandStart; id <= MECO_EqualizerBandEnd; ++id)
+            if (engine->IsConfigSupported(id))
+                m_pAppSettings->WriteInt("Player", "EQ" + std::to_string(id - MECO_EqualizerBandStart),
+                                         engine->GetConfig(id));
+    }
+    SetOption(OPT_PL_LastTrackIndex, list->GetPos());
+    SetOption(OPT_PL_LastTime, static_cast<int>(engine->GetMediaPos()));
+}
+
 FileTagger* PrgAPI::GetTagger() {
     if (!m_pFileTagger) m_pFileTagger = ObjFactory::CreateFileTagger();
     m_pFileTagger->SetOption(0, GetOption(OPT_TAG_ManualReadDepth));
@@ -246,6 +339,7 @@ void PrgAPI::SaveOptions() {
         const std::string path = m_pLanguageManager->GetCurrentLanguagePath();
         m_pAppSettings->WriteString("General", "Language", path.empty() ? "@RES@" : path);
     }
+    if (m_pMediaPlayer) SavePlayerState();
     OptionTable::Save(*m_pAppSettings, m_options);
     m_pAppSettings->Save();
     m_appMonitor.Close();

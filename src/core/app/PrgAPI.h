@@ -23,7 +23,9 @@ class CollectionManager;
 class FileTagger;
 class HMCtrlStrings;
 class LanguageManager;
+class MediaPlayer;
 class MessageViewer;
+class PlayListLibrary;
 class SQLManager;
 
 class PrgAPI : public VectorTransmitter {
@@ -62,7 +64,13 @@ public:
     CollectionManager* GetCollectionManager();
     // The tag reader of user actions, at the read depth of option TagManager/Manually.
     FileTagger* GetTagger();
+    // The media player, made on the first call: engines, play list and visualization, the
+    // settings of section "Player", the command line's media and "lasttracks.m3u" restored.
+    MediaPlayer* GetMediaPlayer();
+    // The last web link the player handed out (with AMSG_WebLinkStarted).
+    const std::string& GetStartedWebLink() const { return m_startedWebLink; }
     // Whether a service has been made (nothing is created by asking).
+    bool HasMediaPlayer() const { return m_pMediaPlayer != nullptr; }
     bool HasSQLManager() const { return m_pSQLManager != nullptr; }
     bool HasCollectionManager() const { return m_pCollectionManager != nullptr; }
 
@@ -127,12 +135,16 @@ private:
     void Init();
     std::string HomePath(const char* name) const;
     std::string StringOr(int id, const char* fallback) const;
+    void SavePlayerState();
 
     AppSettings* m_pAppSettings = nullptr;
     LanguageManager* m_pLanguageManager = nullptr;
     SQLManager* m_pSQLManager = nullptr;
     CollectionManager* m_pCollectionManager = nullptr;
     FileTagger* m_pFileTagger = nullptr;
+    MediaPlayer* m_pMediaPlayer = nullptr;
+    std::unique_ptr<PlayListLibrary> m_pPlayListLibrary;
+    std::string m_startedWebLink;
 
     MessageViewer* m_pNotificationTarget = nullptr;
     std::vector<HMCtrlStrings*> m_languageListeners;

@@ -321,6 +321,7 @@ TEST_F(PrgAPITest, ShutDownOrder) {
     const char* expected[] = {">>>IN: PrgAPI::~PrgAPI",
                               "Closing Internet",
                               "*delete* m_pCollectionManager",
+                              "*delete* m_pMediaPlayer",
                               "*delete* m_pFileTagger",
                               "*delete* m_pLanguageManager",
                               "*delete* ObjFactory",
