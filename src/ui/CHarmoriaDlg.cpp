@@ -4,6 +4,8 @@
 #include "core/AppMessages.h"
 #include "core/Qlog.h"
 #include "core/app/PrgAPI.h"
+#include "playback/MediaPlayer.h"
+#include "playback/MediaPlayerEngine.h"
 #include "ui/UiResources.h"
 
 #include <QAction>
@@ -39,6 +41,25 @@ CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
     });
     m_secondTimer.start();
 
+    // The player is made just after the window shows (it restores the last session), then
+    // driven every 40 ms: its engines have no event loop of their own.
+    QTimer::singleShot(50, this, [this] {
+        if (PrgAPI* a = PrgAPI::InstanceIfExists()) a->GetMediaPlayer();
+        m_playerTimer.start();
+    });
+    m_playerTimer.setInterval(40);
+    connect(&m_playerTimer, &QTimer::timeout, this, [] {
+        PrgAPI* a = PrgAPI::InstanceIfExists();
+        if (a && a->HasMediaPlayer())
+            if (auto* tickable = dynamic_cast<EngineTickable*>(a->GetMediaPlayer())) tickable->Tick();
+    });
+    connect(this, &CHarmoriaDlg::mediaHandedOver, this, [](const QString& location, bool enqueue) {
+        PrgAPI* a = PrgAPI::InstanceIfExists();
+        if (!a) return;
+        if (enqueue) a->GetMediaPlayer()->Enqueue(location.toStdString());
+        else a->GetMediaPlayer()->Play(location.toStdString());
+    });
+
     // The desktop session ends: keep what the user set.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [](QSessionManager&) {
         if (PrgAPI* a = PrgAPI::InstanceIfExists()) a->SaveOptions();
@@ -48,6 +69,7 @@ CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
 CHarmoriaDlg::~CHarmoriaDlg() {
     m_postedTimer.stop();
     m_secondTimer.stop();
+    m_playerTimer.stop();
     if (PrgAPI* api = PrgAPI::InstanceIfExists()) api->UnregisterReceiver(this);
 }
 

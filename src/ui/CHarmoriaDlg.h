@@ -1,6 +1,7 @@
 #pragma once
 // The main window. For now: its menu with a working Exit (Ctrl+Q), the 500 ms timer
-// that delivers queued bus messages, and the hand-over of a second start's arguments.
+// that delivers queued bus messages, the media player (made 50 ms after start, driven by
+// a 40 ms timer) and the hand-over of a second start's arguments to it.
 #include "core/Receiver.h"
 #include "core/app/ArgumentHandOver.h"
 #include "core/app/HMCtrlStrings.h"
@@ -34,5 +35,6 @@ private:
     QAction* m_exitAction = nullptr;
     QTimer m_postedTimer;
     QTimer m_secondTimer;
+    QTimer m_playerTimer;
     ArgumentHandOver m_handOver {true};
 };

@@ -93,6 +93,7 @@ TEST_F(MainWindowTest, TitleExitAndPostedMessages) {
     QTimer::singleShot(700, &loop, &QEventLoop::quit);
     loop.exec();
     EXPECT_EQ(counter.count, 1);
+    EXPECT_TRUE(PrgAPI::Instance()->HasMediaPlayer()) << "made just after the window showed";
     PrgAPI::Instance()->UnregisterReceiver(&counter);
 }
 
