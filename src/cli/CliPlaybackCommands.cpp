@@ -13,10 +13,15 @@
 #include <thread>
 
 #include "cli/CliCommand.h"
+#include "core/AppMessages.h"
 #include "core/IniAppSettings.h"
+#include "core/Receiver.h"
+#include "core/VectorTransmitter.h"
 #include "platform/audio/AudioLibrary.h"
 #include "playback/DShowEngine.h"
 #include "playback/FadeBassEngine.h"
+#include "playback/FullTracksPlayList.h"
+#include "playback/HarmoriaPlayer.h"
 #include "playback/HttpLinkEngine.h"
 #include "playback/MultiEngine.h"
 
@@ -57,6 +62,15 @@ public:
         return 0;
     }
     int pendingEnds = 0;
+};
+
+// Counts the player's announcements of a newly opened track.
+class TrackStarts : public Receiver {
+public:
+    void OnMessage(int msg, std::intptr_t, std::intptr_t) override {
+        if (msg == AMSG_NewTrackStarted) ++count;
+    }
+    int count = 0;
 };
 
 bool ParseDouble(const std::string& text, double* out) {
@@ -330,66 +344,73 @@ int Play(CliContext& ctx) {
     auto started = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
     {
-        MultiEngine multi;
+        auto engines = std::make_unique<MultiEngine>();
+        MultiEngine& multi = *engines;
         std::string handedLink;
         multi.AddEngine(std::make_unique<FadeBassEngine>());
         multi.AddEngine(std::make_unique<DShowEngine>(videoOptions));
         multi.AddEngine(std::make_unique<HttpLinkEngine>([&](const std::string& url) { handedLink = url; }));
-        EndCounter ends;
-        multi.SetEventTarget(&ends);
         ApplyPlayerSettings(ctx.home, multi);
+        // The desktop program's player: the list plays end to end, each end moves it on.
+        VectorTransmitter bus;
+        TrackStarts starts;
+        bus.RegisterReceiver(&starts);
+        HarmoriaPlayer player(&bus);
+        player.SetEngine(std::move(engines));
+        player.SetPlayList(std::make_unique<FullTracksPlayList>());
+        MediaPlayList& list = *player.GetPlayList();
+        for (const std::string& f : files) player.Enqueue(f);
 
-        size_t index = 0;  // items taken from the list so far; the current one is index - 1
-        auto openNext = [&]() {
-            while (index < files.size()) {
-                const std::string& f = files[index];
-                size_t shown = index + 1;
-                ++index;
-                if (!multi.Open(f)) {
+        int reported = -1;  // the list position last reported
+        // After the player moved (or tried to): report the new item, and go on past items
+        // that can't be played and past web links, which are handed out, not played.
+        auto follow = [&](int startsBefore) {
+            while (true) {
+                const int pos = list.GetPos();
+                if (pos < 0 || pos == reported) return;
+                reported = pos;
+                const std::string f = list.GetLocation(pos);
+                const int shown = pos + 1;
+                if (starts.count == startsBefore) {
                     ++failed;
                     *ctx.err << "harmoria-cli play: cannot play " << f << "\n";
                     emit({{"event", "error"}, {"index", shown}, {"file", f}, {"message", "cannot play"}},
                          "cannot play " + f);
-                    continue;
-                }
-                ++played;
-                handedLink.clear();
-                multi.Start();
-                std::string engine = multi.GetActiveEngine() ? multi.GetActiveEngine()->GetEngineName() : "";
-                double length = multi.GetMediaLength();
-                emit({{"event", "start"}, {"index", shown}, {"file", f}, {"engine", engine}, {"length", length}},
-                     "[" + std::to_string(shown) + "/" + std::to_string(files.size()) + "] " + f + " (" + engine +
-                         ", " + Clock(length) + ")");
-                if (!handedLink.empty()) {
-                    // A web link is handed out, not played: it is done at once.
+                } else {
+                    ++played;
+                    std::string engine = multi.GetActiveEngine() ? multi.GetActiveEngine()->GetEngineName() : "";
+                    double length = multi.GetMediaLength();
+                    emit({{"event", "start"}, {"index", shown}, {"file", f}, {"engine", engine}, {"length", length}},
+                         "[" + std::to_string(shown) + "/" + std::to_string(files.size()) + "] " + f + " (" +
+                             engine + ", " + Clock(length) + ")");
+                    if (handedLink.empty()) return;
                     emit({{"event", "link"}, {"index", shown}, {"url", handedLink}}, "link: " + handedLink);
+                    handedLink.clear();
                     multi.Close();
-                    continue;
                 }
-                return;
+                startsBefore = starts.count;
+                player.Next();
             }
         };
-        openNext();
+        player.Start();
+        follow(0);
 
         double nextReport = 1.0;
         while (!g_stopRequested) {
             if (limit > 0 && elapsed() >= limit) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            multi.Tick();
-            if (ends.pendingEnds > 0) {
-                ends.pendingEnds = 0;
-                // The last one is left to sound to its very end.
-                if (index < files.size()) openNext();
-            }
+            const int startsBefore = starts.count;
+            player.Tick();  // an end moves the player to the next item
+            follow(startsBefore);
             MediaPlayState state = multi.GetPlayState();
             bool sounding = state == PS_Playing || state == PS_Stalled;
-            if (!sounding && index >= files.size()) break;
+            if (!sounding && list.GetNextIndex(list.GetPos()) == -1) break;
             if (elapsed() >= nextReport) {
                 nextReport += 1.0;
                 if (sounding) {
                     double pos = multi.GetMediaPos(), length = multi.GetMediaLength();
                     emit({{"event", "position"},
-                          {"index", index},
+                          {"index", list.GetPos() + 1},
                           {"file", multi.GetLocation()},
                           {"position", pos},
                           {"length", length},
@@ -399,6 +420,7 @@ int Play(CliContext& ctx) {
             }
         }
         multi.Close();
+        bus.UnregisterReceiver(&starts);
     }
     emit({{"event", "end"}, {"played", played}, {"failed", failed}, {"seconds", elapsed()}},
          "played " + std::to_string(played) + " of " + std::to_string(files.size()));
