@@ -33,11 +33,14 @@ CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
         if (PrgAPI* a = PrgAPI::InstanceIfExists()) a->ProcessPostedMessages();
     });
     m_postedTimer.start();
-    // Once a second the collection manager collects its finished jobs.
+    // Once a second the collection manager collects its finished jobs, and the play
+    // history sees how far the current track got.
     m_secondTimer.setInterval(1000);
     connect(&m_secondTimer, &QTimer::timeout, this, [] {
         PrgAPI* a = PrgAPI::InstanceIfExists();
-        if (a && a->HasCollectionManager()) a->GetCollectionManager()->Poll();
+        if (!a) return;
+        if (a->HasCollectionManager()) a->GetCollectionManager()->Poll();
+        a->HistoryTick();
     });
     m_secondTimer.start();
 
@@ -81,6 +84,9 @@ void CHarmoriaDlg::ReloadStrings() {
 
 void CHarmoriaDlg::OnMessage(int msg, std::intptr_t, std::intptr_t) {
     if (msg == AMSG_ShowMainWindow) BringToFront();
+    if (msg == AMSG_NewTrackStarted) {
+        if (PrgAPI* a = PrgAPI::InstanceIfExists()) a->AnnounceNowPlaying();
+    }
 }
 
 void CHarmoriaDlg::BringToFront() {

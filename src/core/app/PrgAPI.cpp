@@ -23,6 +23,10 @@
 #include "playback/MultiEngine.h"
 #include "playback/NativeVisualization.h"
 #include "tagging/FileTagger.h"
+#include "tracking/LocalHistoryTracker.h"
+#include "tracking/MSNAdapterTracker.h"
+#include "tracking/MultiTracker.h"
+#include "tracking/PlayHistoryCounter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,6 +148,9 @@ PrgAPI::~PrgAPI() {
     m_progressShown = false;
     TRACE("@2Closing Internet \r\n");
 
+    TRACE("@2*delete* m_pTracker\r\n");
+    delete m_pTracker;
+    m_pTracker = nullptr;
     TRACE("@2*delete* m_pCollectionManager\r\n");
     delete m_pCollectionManager;
     m_pCollectionManager = nullptr;
@@ -282,6 +289,64 @@ MediaPlayer* PrgAPI::GetMediaPlayer() {
         if (GetOption(OPT_PL_AutoPlay)) player->Start();
     }
     return m_pMediaPlayer;
+}
+
+MultiTracker* PrgAPI::GetTracker() {
+    if (!m_pTracker) {
+        TRACE("@2{Creating Tracker...}\n");
+        auto option = [this](int index) { return [this, index] { return GetOption(index) != 0; }; };
+        MultiTracker::Config config;
+        // The Last.fm client is not part of this program yet: its slot makes nothing.
+        config.lastFM = {option(OPT_GEN_LastFMScrobbler), [] { return std::unique_ptr<ITracker>(); }};
+        config.messenger = {option(OPT_GEN_MessengerNowPlaying), [] { return std::make_unique<MSNAdapterTracker>(); }};
+        config.history = {option(OPT_GEN_History),
+                          [this] { return std::make_unique<LocalHistoryTracker>(GetSQLManager()); }};
+        // No online service here.
+        config.online = {option(OPT_GEN_OnlineService), [] { return std::unique_ptr<ITracker>(); }};
+        m_pTracker = new MultiTracker(std::move(config));
+    }
+    return m_pTracker;
+}
+
+void PrgAPI::HistoryTick() {
+    if (!m_pMediaPlayer) return;
+    MediaPlayerEngine* engine = m_pMediaPlayer->GetEngine();
+    MediaPlayList* list = m_pMediaPlayer->GetPlayList();
+    if (engine->GetPlayState() != PS_Playing) return;
+    if (!m_historyCounter) m_historyCounter = std::make_unique<PlayHistoryCounter>();
+    const int index = list->GetPos();
+    const double length = engine->GetMediaLength();
+    if (!m_historyCounter->Tick(index, length, engine->GetMediaPos())) return;
+
+    TrackerTrackInfo info;
+    SQLManager* sql = GetSQLManager();
+    FullTrackRecordSP track;
+    if (sql && sql->GetFullTrackRecordByLocation(list->GetLocation(index), 0, track) && track) {
+        info.artist = track->artist.name;
+        info.album = track->album.name;
+        info.title = track->track.name;
+        info.genre = track->genre.name;
+        info.rating = track->track.rating;
+        InfoRecord lyrics;
+        if (sql->GetTrackInfo(track->track.ID, 4, lyrics)) info.lyrics = lyrics.name;
+    } else {
+        info.artist = list->GetItemText(PLT_Artist, index);
+        info.title = list->GetItemText(PLT_Title, index);
+    }
+    info.duration = static_cast<int>(length);
+    GetTracker()->SubmitTrack(TA_Played, info, static_cast<uint32_t>(std::time(nullptr)));
+}
+
+void PrgAPI::AnnounceNowPlaying() {
+    if (!m_pMediaPlayer) return;
+    MediaPlayList* list = m_pMediaPlayer->GetPlayList();
+    const int index = list->GetPos();
+    if (index < 0) return;
+    TrackerTrackInfo info;
+    info.artist = list->GetItemText(PLT_Artist, index);
+    info.title = list->GetItemText(PLT_Title, index);
+    info.duration = static_cast<int>(m_pMediaPlayer->GetEngine()->GetMediaLength());
+    GetTracker()->SubmitTrack(TA_NowPlaying, info, static_cast<uint32_t>(std::time(nullptr)));
 }
 
 void PrgAPI::SavePlayerState() {

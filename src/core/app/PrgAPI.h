@@ -25,6 +25,8 @@ class HMCtrlStrings;
 class LanguageManager;
 class MediaPlayer;
 class MessageViewer;
+class MultiTracker;
+class PlayHistoryCounter;
 class PlayListLibrary;
 class SQLManager;
 
@@ -67,6 +69,13 @@ public:
     // The media player, made on the first call: engines, play list and visualization, the
     // settings of section "Player", the command line's media and "lasttracks.m3u" restored.
     MediaPlayer* GetMediaPlayer();
+    // The trackers told about plays, made on the first call.
+    MultiTracker* GetTracker();
+    // Once a second while the player plays: when the current play counts, the trackers
+    // hear of it (TA_Played).
+    void HistoryTick();
+    // A new track started in the player: the trackers hear of it (TA_NowPlaying).
+    void AnnounceNowPlaying();
     // The last web link the player handed out (with AMSG_WebLinkStarted).
     const std::string& GetStartedWebLink() const { return m_startedWebLink; }
     // Whether a service has been made (nothing is created by asking).
@@ -143,6 +152,8 @@ private:
     CollectionManager* m_pCollectionManager = nullptr;
     FileTagger* m_pFileTagger = nullptr;
     MediaPlayer* m_pMediaPlayer = nullptr;
+    MultiTracker* m_pTracker = nullptr;
+    std::unique_ptr<PlayHistoryCounter> m_historyCounter;
     std::unique_ptr<PlayListLibrary> m_pPlayListLibrary;
     std::string m_startedWebLink;
 

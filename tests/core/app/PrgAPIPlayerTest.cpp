@@ -2,6 +2,7 @@
 // command line, saved at shut-down.
 #include "core/IniFile.h"
 #include "core/app/PrgAPI.h"
+#include "library/SQLManager.h"
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
@@ -96,4 +97,25 @@ TEST_F(PrgAPIPlayer, RestoresTheLastSessionAndTheCommandLineThenSavesIt) {
     player->GetPlayList()->Clear();
     PrgAPI::DeleteInstance();
     EXPECT_NE(access(home.file("lasttracks.m3u").c_str(), F_OK), 0);
+}
+
+TEST_F(PrgAPIPlayer, APlayThatCountsReachesTheHistoryWithTheListItemsNames) {
+    const std::string one = media.file("one.ogg");
+    ASSERT_TRUE(WriteFile(home.file("lasttracks.m3u"), "#EXTM3U\n#EXTINF:3,Band - Song\n" + one + "\n"));
+    PrgAPI* api = PrgAPI::Instance();
+    MediaPlayer* player = api->GetMediaPlayer();
+    MediaPlayerEngine* engine = player->GetEngine();
+    player->Start();
+    ASSERT_EQ(engine->GetPlayState(), PS_Playing);
+    // The history looks once a second; here the positions are set for it.
+    for (double at : {0.0, 0.1, 0.75, 2.55}) {
+        engine->SetMediaPos(at);
+        api->HistoryTick();
+    }
+    TrackHistoryStats stats;
+    ASSERT_TRUE(api->GetSQLManager()->GetTrackHistoryStats("Band", "Song", nullptr, nullptr, stats));
+    EXPECT_EQ(stats.hits, 1);
+    api->HistoryTick();
+    ASSERT_TRUE(api->GetSQLManager()->GetTrackHistoryStats("Band", "Song", nullptr, nullptr, stats));
+    EXPECT_EQ(stats.hits, 1) << "counted once";
 }
