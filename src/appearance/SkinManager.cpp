@@ -3,6 +3,7 @@
 #include "appearance/DefaultSkin.h"
 #include "appearance/SkinColor.h"
 #include "appearance/SkinnableRegistry.h"
+#include "core/AppSettings.h"
 #include "core/AtomicFile.h"
 #include "core/IniFile.h"
 #include "core/Qlog.h"
@@ -213,6 +214,16 @@ void SkinManager::LoadStartSkin(const std::string& skinName) {
     if (WriteSkinFile(DefaultSkin::FolderName, DefaultSkin::Text(), true) && LoadSkin(DefaultSkin::FolderName)) return;
     TRACE("@1SkinManager::LoadStartSkin. Default skin cannot be written; using the built-in colours\r\n");
     LoadBuiltInSkin();
+}
+
+void SkinManager::LoadStartSkin(AppSettings& settings) {
+    std::string name;
+    settings.ReadString("General", "Skin", name, DefaultSkin::FolderName);
+    LoadStartSkin(name);
+}
+
+bool SkinManager::SaveSkinSetting(AppSettings& settings) const {
+    return settings.WriteString("General", "Skin", GetCurrentSkinName());
 }
 
 std::string SkinManager::GetCurrentSkinName() const {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class AppSettings;
 class IniFile;
 class SkinnableRegistry;
 
@@ -49,6 +50,10 @@ public:
     // as "Default" into the skins folder (replacing its colours file) and loaded from there;
     // when even that cannot be written, the built-in colours are used from memory.
     void LoadStartSkin(const std::string& skinName);
+    // LoadStartSkin with the chosen skin of the settings (General/"Skin", default "Default").
+    void LoadStartSkin(AppSettings& settings);
+    // Remembers the current skin as General/"Skin".
+    bool SaveSkinSetting(AppSettings& settings) const;
 
     // Makes the skin in that folder current. False (current skin kept) when the name is not a
     // plain folder name or its colours file cannot be read.

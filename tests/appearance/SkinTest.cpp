@@ -3,6 +3,8 @@
 #include "appearance/SkinColor.h"
 #include "appearance/SkinManager.h"
 #include "appearance/SkinnableRegistry.h"
+#include "appearance/SkinsPageModel.h"
+#include "core/IniAppSettings.h"
 #include "core/IniFile.h"
 #include "core/Qlog.h"
 #include "support/TestSupport.h"
@@ -465,4 +467,59 @@ TEST(SkinnableWindows, ColourSetAndRegistry) {
     EXPECT_FALSE(r.Unregister(&set));
     EXPECT_FALSE(r.Contains(&set));
     EXPECT_EQ(r.GetName(&set), nullptr);
+}
+
+TEST(SkinManager, ChosenSkinComesFromAndGoesToTheSettings) {
+    SkinFolders f;
+    SkinFolders::MakeSkin(f.home, "Dark", "[SkinDetails]\nName=Dark\n");
+    const std::string ini = f.tmp.file("harmoria.ini");
+    WriteFile(ini, "[General]\nSkin=Dark\n");
+    IniAppSettings settings;
+    settings.Open(ini);
+    {
+        SkinManager m;
+        ASSERT_TRUE(m.SetSkinsFolder(f.home));
+        m.LoadStartSkin(settings);
+        EXPECT_EQ(m.GetCurrentSkin().name, "Dark");
+    }
+    // A setting that would lead out of the skins folder is not followed.
+    WriteFile(ini, "[General]\nSkin=../../etc\n");
+    SkinManager m;
+    ASSERT_TRUE(m.SetSkinsFolder(f.home));
+    m.LoadStartSkin(settings);
+    EXPECT_EQ(m.GetCurrentSkinName(), "Default");
+    ASSERT_TRUE(m.LoadSkin("Dark"));
+    EXPECT_TRUE(m.SaveSkinSetting(settings));
+    std::string saved;
+    settings.ReadString("General", "Skin", saved, "");
+    EXPECT_EQ(saved, "Dark");
+}
+
+TEST(SkinsPage, SelectsTheCurrentSkinAndSwitchesOnOk) {
+    SkinFolders f;
+    SkinFolders::MakeSkin(f.home, "Blue", "[SkinDetails]\nName=Blue <b>\nAuthor=Me\n[A]\nBk=#0000FF\n");
+    SkinFolders::MakeSkin(f.installed, "Default", DefaultSkin::Text());
+    SkinManager m;
+    ASSERT_TRUE(m.SetSkinsFolder(f.home));
+    ASSERT_TRUE(m.SetInstalledSkinsFolder(f.installed));
+    m.LoadStartSkin("Default");
+
+    SkinsPageModel page(&m);
+    ASSERT_EQ(page.GetSkins().size(), 2u);
+    EXPECT_EQ(page.GetSelected(), 1);
+    SkinnableRegistry windows;
+    CtrlColorSet a({{"Bk", kRed}});
+    windows.Register(&a, "A");
+    EXPECT_FALSE(page.Apply(windows));  // unchanged selection: nothing reloaded
+
+    page.Select(0);
+    EXPECT_EQ(page.GetSelectedDetails(), "<b>Name</b>: Blue &lt;b&gt;<br><b>Author</b>: Me<br>");
+    EXPECT_TRUE(page.Apply(windows));
+    EXPECT_EQ(m.GetCurrentSkinName(), "Blue");
+    EXPECT_EQ(a.GetCtrlColor(0), kBlue);
+
+    page.Select(7);
+    EXPECT_EQ(page.GetSelected(), -1);
+    EXPECT_EQ(page.GetSelectedDetails(), "");
+    EXPECT_FALSE(page.Apply(windows));
 }
