@@ -106,6 +106,20 @@ std::string LastFMServices::PasswordBoxText(const std::string& storedDigest) {
     return storedDigest.empty() ? std::string() : std::string("******");
 }
 
+bool LastFMServices::CheckAccount(InternetSession* hNet, const std::string& user, const std::string& digest) {
+    return CheckAccount(hNet, user, digest, Config());
+}
+
+bool LastFMServices::CheckAccount(InternetSession* hNet, const std::string& user, const std::string& digest,
+                                  Config config) {
+    if (user.empty() || digest.empty()) return false;
+    LastFMServices probe(hNet, std::move(config));
+    probe.SetUser(user);
+    probe.SetPassword(digest);
+    std::string sessionId, nowPlayingUrl, submissionUrl;
+    return probe.HandShake(sessionId, nowPlayingUrl, submissionUrl);
+}
+
 std::uint32_t LastFMServices::Now() const {
     if (m_config.now) return m_config.now();
     return static_cast<std::uint32_t>(std::time(nullptr));

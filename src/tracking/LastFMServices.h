@@ -76,6 +76,12 @@ public:
     // The placeholder the password box shows when a digest is stored ("" when none).
     static std::string PasswordBoxText(const std::string& storedDigest);
 
+    // The account dialog's "Check": false at once when user or digest is empty, else one
+    // handshake by a temporary object on the session.
+    static bool CheckAccount(InternetSession* hNet, const std::string& user, const std::string& digest);
+    static bool CheckAccount(InternetSession* hNet, const std::string& user, const std::string& digest,
+                             Config config);
+
     // UI thread. Plays without artist or title, or shorter than 30 s, are ignored; the
     // eleventh and later plays waiting at once are dropped.
     void QueueTrack(const LastFMTrack& track);

@@ -307,6 +307,16 @@ TEST_F(LastFMTest, DestroyingStopsAPostInFlight) {
     EXPECT_TRUE(log.sink->Contains("LastFMServices::~LastFMServices. 1 plays not submitted"));
 }
 
+TEST_F(LastFMTest, AccountCheckHandShakesOnlyWithUserAndPassword) {
+    EXPECT_FALSE(LastFMServices::CheckAccount(&session, "", kDigest, Fast()));
+    EXPECT_FALSE(LastFMServices::CheckAccount(&session, "listener", "", Fast()));
+    EXPECT_EQ(server.RequestCount(), 0u);
+    EXPECT_TRUE(LastFMServices::CheckAccount(&session, "listener", kDigest, Fast()));
+    Script([](const HttpRequest&) { return Reply("BADAUTH\n"); }, nullptr);
+    EXPECT_FALSE(LastFMServices::CheckAccount(&session, "listener", kDigest, Fast()));
+    EXPECT_EQ(server.RequestCount(), 2u);
+}
+
 TEST(LastFMAccount, PasswordBoxAndSettings) {
     const std::string stored = "0123456789abcdef0123456789abcdef";
     EXPECT_EQ(LastFMServices::PasswordBoxText(stored), "******");
