@@ -59,8 +59,11 @@ std::string HttpRequest::Query(const std::string& key) const {
 
 LocalHttpServer::LocalHttpServer(Handler handler) : m_handler(std::move(handler)) {
     // Requests to our own server must not go through a proxy from the environment.
-    setenv("no_proxy", "*", 1);
-    setenv("NO_PROXY", "*", 1);
+    // Set once, before the first request of the process reads it.
+    for (const char* name : {"no_proxy", "NO_PROXY"}) {
+        const char* value = getenv(name);
+        if (!value || std::strcmp(value, "*") != 0) setenv(name, "*", 1);
+    }
     m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
     setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
