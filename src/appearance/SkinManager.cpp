@@ -352,7 +352,8 @@ void SkinManager::ApplySkinToAll(const SkinnableRegistry& windows) const {
     // A window may register or unregister others while it redraws.
     const std::vector<SkinnableRegistry::Entry> entries = windows.Entries();
     for (const SkinnableRegistry::Entry& e : entries) {
-        if (windows.Contains(e.window)) ApplySkin(e.window, e.name);
+        const std::string* name = windows.GetName(e.window);
+        if (name) ApplySkin(e.window, std::string(*name));
     }
 }
 
