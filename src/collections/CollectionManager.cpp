@@ -1,5 +1,8 @@
 #include "collections/CollectionManager.h"
 
+#include "collections/AudioCDInfo.h"
+#include "collections/FreeDB.h"
+
 #include <sys/stat.h>
 
 #include "core/AppMessages.h"
@@ -55,6 +58,11 @@ const char* CollectionManager::GetCollectionTypeLabel(int type) {
 }
 
 int CollectionManager::GetPathNameCollectionType(const std::string& path) {
+    // A CD drive's device or a disc image: an audio CD when its table of contents has music.
+    if (AudioCDInfo::IsDiscSource(path)) {
+        AudioCDInfo disc;
+        return AudioCDInfo::ReadDisc(path, disc) ? CT_AudioCD : CT_Media;
+    }
     // A share written as "//server/share" is a network folder without asking anyone.
     if (path.size() > 2 && path[0] == '/' && path[1] == '/' && path[2] != '/') return CT_NetFolder;
     VolumeInfo::Volume volume;
@@ -162,9 +170,50 @@ bool CollectionManager::ImportFullTrackRecordCollection(int collectionID, const 
     return added > 0;
 }
 
+namespace {
+// "Artist / Album" and "Artist / Title": split at the first "/", both sides kept as they are.
+bool SplitAtSlash(const std::string& text, std::string& before, std::string& after) {
+    const size_t slash = text.find('/');
+    if (slash == std::string::npos) return false;
+    before = text.substr(0, slash);
+    after = text.substr(slash + 1);
+    return true;
+}
+}  // namespace
+
 bool CollectionManager::ImportAudioCD(CollectionRecord& collection) {
-    TRACE("@1 CollectionManager::ImportAudioCD. Audio CDs cannot be read yet: '%s'\r\n", collection.location.c_str());
-    return false;
+    AudioCDInfo disc;
+    if (!AudioCDInfo::ReadDisc(collection.location, disc)) return false;
+    FreeDB cddb("Harmoria", "0.9", m_config.internet ? m_config.internet() : nullptr);
+    std::vector<FreeDB::Match> matches;
+    if (cddb.Query(matches, disc, m_config.cddbServer) && !matches.empty())
+        cddb.Read(matches.front(), disc, m_config.cddbServer);
+
+    TagInfo album;
+    if (!SplitAtSlash(disc.title, album.Artist, album.Album)) album.Album = disc.title;
+    album.Genre = disc.genre;
+    album.Year = disc.year;
+    album.Bitrate = 1378;
+    album.ValidFields = 0x0FFF;
+    int added = 0;
+    for (size_t i = 0; i < disc.tracks.size(); ++i) {
+        const AudioCDInfo::Track& t = disc.tracks[i];
+        if (!t.audio) continue;  // the data session of an enhanced CD is not music
+        // Every track starts from the disc's names: one track's artist never leaks to the next.
+        TagInfo tag = album;
+        if (!SplitAtSlash(t.title, tag.Artist, tag.Title)) tag.Title = t.title;
+        tag.Duration = static_cast<unsigned>(t.length / AudioCDInfo::kFramesPerSecond);
+        tag.Size = tag.Duration * 1378 / 8;
+        tag.TrackNo = static_cast<int>(i + 1);
+        if (m_sql->AddNewTrackFromTagInfo(collection.ID, "cda://" + std::to_string(i + 1), tag)) ++added;
+    }
+    if (!disc.title.empty()) {
+        collection.name = disc.title;
+        m_sql->UpdateCollectionRecord(collection);
+    }
+    Send(AMSG_CollectionsChanged);
+    if (added > 0) Send(AMSG_TracksChanged);
+    return true;
 }
 
 bool CollectionManager::ArmStartupRefresh() {

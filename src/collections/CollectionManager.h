@@ -17,6 +17,7 @@
 class MultiThreadJobQueue;
 class SQLManager;
 class Transmitter;
+class InternetSession;
 class VolumeInfo;
 
 class CollectionManager {
@@ -45,13 +46,17 @@ public:
         CollectionUpdateJob::TagReaderFactory tagReaders;
         // Tag reader threads per job; 0 = one per processor.
         int readerThreads = 0;
+        // The application's internet session, for the CD database (null: no lookups).
+        std::function<InternetSession*()> internet;
+        // The CD database's address; empty: FreeDB::DefaultServer.
+        std::string cddbServer;
     };
 
     // bus may be null (no messages). volumes null: the system's.
     CollectionManager(SQLManager* sql, Transmitter* bus);
     CollectionManager(SQLManager* sql, Transmitter* bus, Config config, std::shared_ptr<VolumeInfo> volumes = nullptr);
     // Stops the queue: a running job is aborted and waited for.
-    virtual ~CollectionManager();  // tests replace the audio-CD seam in a subclass
+    virtual ~CollectionManager();
     CollectionManager(const CollectionManager&) = delete;
     CollectionManager& operator=(const CollectionManager&) = delete;
 
@@ -95,8 +100,8 @@ public:
     void AbortAll();
 
 protected:
-    // Audio CDs (type 6) are imported through the CD lookup, which isn't built yet:
-    // this reports failure with a log line.
+    // Reads the CD's table of contents, asks the CD database for its names and adds a
+    // track "cda://<n>" per audio track. False when the disc can't be read.
     virtual bool ImportAudioCD(CollectionRecord& collection);
 
 private:

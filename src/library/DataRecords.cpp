@@ -19,6 +19,8 @@ char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) :
 
 int GetMediaTypeFromPath(const std::string& path) {
     if (path.compare(0, 7, "http://") == 0) return 200;
+    // Tracks of an audio CD are located "cda://<track number>".
+    if (path.compare(0, 6, "cda://") == 0) return GetMediaTypeFromPath("track.cda");
     if (path.size() <= 4 || path.find('.') == std::string::npos) return 0;
     char key[5] = {0, 0, 0, 0, 0};
     for (int i = 0; i < 4; ++i) key[i] = Lower(path[path.size() - 4 + i]);

@@ -1,5 +1,7 @@
 #include "platform/volumes/VolumeInfo.h"
 
+#include "platform/cdio/CdioDisc.h"
+
 #include <sys/statfs.h>
 
 #include <climits>
@@ -73,7 +75,14 @@ std::string NormalizePath(const std::string& path) {
 
 }  // namespace
 
-bool VolumeInfo::HasAudioCd(const Volume&) const { return false; }
+bool VolumeInfo::HasAudioCd(const Volume& volume) const {
+    // A mounted disc with an audio session too (an enhanced CD) is still an audio CD.
+    auto disc = CdioDisc::Open(volume.source);
+    if (!disc) return false;
+    for (int t = disc->FirstTrack(); t < disc->FirstTrack() + disc->TrackCount(); ++t)
+        if (disc->IsAudio(t)) return true;
+    return false;
+}
 
 std::shared_ptr<VolumeInfo> VolumeInfo::System() {
     static std::shared_ptr<VolumeInfo> instance = std::make_shared<LinuxVolumeInfo>();

@@ -36,8 +36,7 @@ public:
     // A 32-bit serial of the file system holding the path (from its file-system id);
     // 0 when unknown (the path doesn't exist, or the file system gives no id).
     virtual uint32_t GetSerial(const std::string& path) const = 0;
-    // Whether the optical drive of that volume holds an audio CD. No drive is probed
-    // yet: audio CDs come in through the CD lookup when it is built.
+    // Whether the optical drive of that volume holds a disc with audio tracks.
     virtual bool HasAudioCd(const Volume& volume) const;
 
     // The system's volume information (shared, created on first use).
