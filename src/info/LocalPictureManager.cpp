@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/HomeFolder.h"
 #include "core/Qlog.h"
 #include "info/CachedImageInfoProvider.h"
 #include "info/DirImageInfoProvider.h"
@@ -36,6 +37,17 @@ bool LocalPictureManager::IsUsable(const FullAlbumRecord& rec) {
 bool LocalPictureManager::IsReadable(const std::string& path) {
     struct stat st;
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), R_OK) == 0;
+}
+
+std::string LocalPictureManager::ResolveStorageFolder(const std::string& settingFolder, const std::string& homeFolder) {
+    struct stat st;
+    std::string folder;
+    if (!settingFolder.empty() && stat(settingFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        folder = settingFolder;
+    else
+        folder = HomeFolder::Join(homeFolder, "Storage");
+    if (folder.back() != '/') folder += '/';
+    return folder;
 }
 
 bool LocalPictureManager::Init(const std::string& storageFolder) {

@@ -27,6 +27,10 @@ public:
     LocalPictureManager(const LocalPictureManager&) = delete;
     LocalPictureManager& operator=(const LocalPictureManager&) = delete;
 
+    // The storage folder: the setting General/StoragePath when it names an existing folder,
+    // else "Storage/" in the home folder; always with a trailing "/".
+    static std::string ResolveStorageFolder(const std::string& settingFolder, const std::string& homeFolder);
+
     // Creates the providers (first call), registers them with the factory, and sets the
     // storage folder, created when missing. False when the folder cannot be made.
     bool Init(const std::string& storageFolder);

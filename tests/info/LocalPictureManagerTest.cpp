@@ -194,3 +194,14 @@ TEST_F(PictureManager, FolderOfManyLargeFilesTakesOnlyPicturesNamingTheAlbum) {
     EXPECT_EQ(all.size(), 3u);
     EXPECT_EQ(all[0], albumDir + "album-front.jpg");
 }
+
+TEST(PictureStorageFolder, SettingWhenItExistsElseStorageInTheHomeFolder) {
+    testsupport::TempDir dir;
+    std::string home = dir.file("home");
+    EXPECT_EQ(LocalPictureManager::ResolveStorageFolder("", home), home + "/Storage/");
+    EXPECT_EQ(LocalPictureManager::ResolveStorageFolder(dir.file("missing"), home), home + "/Storage/");
+    EXPECT_EQ(LocalPictureManager::ResolveStorageFolder(dir.path(), home), dir.path() + "/");
+    EXPECT_EQ(LocalPictureManager::ResolveStorageFolder(dir.path() + "/", home), dir.path() + "/");
+    ASSERT_TRUE(testsupport::WriteFile(dir.file("file"), "x"));
+    EXPECT_EQ(LocalPictureManager::ResolveStorageFolder(dir.file("file"), home), home + "/Storage/");
+}
