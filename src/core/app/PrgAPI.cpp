@@ -1,6 +1,7 @@
 #include "core/app/PrgAPI.h"
 
 #include "appearance/LanguageManager.h"
+#include "appearance/SkinManager.h"
 #include "collections/CollectionManager.h"
 #include "core/AppMessages.h"
 #include "core/AppSettings.h"
@@ -148,6 +149,10 @@ PrgAPI::~PrgAPI() {
     m_progressShown = false;
     TRACE("@2Closing Internet \r\n");
 
+    TRACE("@2*delete* m_pSkinManager\r\n");
+    delete m_pSkinManager;
+    m_pSkinManager = nullptr;
+
     TRACE("@2*delete* m_pTracker\r\n");
     delete m_pTracker;
     m_pTracker = nullptr;
@@ -291,6 +296,27 @@ MediaPlayer* PrgAPI::GetMediaPlayer() {
     return m_pMediaPlayer;
 }
 
+SkinManager* PrgAPI::GetSkinManager() {
+    if (!m_pSkinManager) {
+        const std::string skins = HomePath("Skins");
+        HomeFolder::Ensure(skins);
+        m_pSkinManager = new SkinManager();
+        m_pSkinManager->SetSkinsFolder(skins);
+        m_pSkinManager->SetInstalledSkinsFolder(HomeFolder::Join(HomeFolder::InstalledDataFolder(), "Skins"));
+        m_pSkinManager->LoadStartSkin(*GetAppSettings());
+    }
+    return m_pSkinManager;
+}
+
+void PrgAPI::RegisterSkinnable(ICtrlColors* window, const std::string& name) { m_skinnables.Register(window, name); }
+void PrgAPI::UnregisterSkinnable(ICtrlColors* window) { m_skinnables.Unregister(window); }
+
+void PrgAPI::ApplySkin(ICtrlColors* window) {
+    if (const std::string* name = m_skinnables.GetName(window)) GetSkinManager()->ApplySkin(window, *name);
+}
+
+void PrgAPI::ApplySkinToAll() { GetSkinManager()->ApplySkinToAll(m_skinnables); }
+
 MultiTracker* PrgAPI::GetTracker() {
     if (!m_pTracker) {
         TRACE("@2{Creating Tracker...}\n");
@@ -404,6 +430,7 @@ void PrgAPI::SaveOptions() {
         const std::string path = m_pLanguageManager->GetCurrentLanguagePath();
         m_pAppSettings->WriteString("General", "Language", path.empty() ? "@RES@" : path);
     }
+    if (m_pSkinManager) m_pSkinManager->SaveSkinSetting(*m_pAppSettings);
     if (m_pMediaPlayer) SavePlayerState();
     OptionTable::Save(*m_pAppSettings, m_options);
     m_pAppSettings->Save();

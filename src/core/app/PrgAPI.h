@@ -6,6 +6,7 @@
 //
 // Start-up: SetHomeFolder (and, in the desktop program, SetUserInterface and
 // SetCommandLine), then Instance(). Shut-down: DeleteInstance().
+#include "appearance/SkinnableRegistry.h"
 #include "core/OptionTable.h"
 #include "core/VectorTransmitter.h"
 #include "core/app/AppMonitor.h"
@@ -18,6 +19,8 @@
 #include <vector>
 
 class AppSettings;
+class ICtrlColors;
+class SkinManager;
 class AppUserInterface;
 class CollectionManager;
 class FileTagger;
@@ -66,6 +69,14 @@ public:
     CollectionManager* GetCollectionManager();
     // The tag reader of user actions, at the read depth of option TagManager/Manually.
     FileTagger* GetTagger();
+    // The skins: the chosen one (General/"Skin") loaded on the first call.
+    SkinManager* GetSkinManager();
+    // The windows that take the skin's colours, each under its section name.
+    void RegisterSkinnable(ICtrlColors* window, const std::string& name);
+    void UnregisterSkinnable(ICtrlColors* window);
+    void ApplySkin(ICtrlColors* window);
+    void ApplySkinToAll();
+    const SkinnableRegistry& GetSkinnables() const { return m_skinnables; }
     // The media player, made on the first call: engines, play list and visualization, the
     // settings of section "Player", the command line's media and "lasttracks.m3u" restored.
     MediaPlayer* GetMediaPlayer();
@@ -151,6 +162,8 @@ private:
     SQLManager* m_pSQLManager = nullptr;
     CollectionManager* m_pCollectionManager = nullptr;
     FileTagger* m_pFileTagger = nullptr;
+    SkinManager* m_pSkinManager = nullptr;
+    SkinnableRegistry m_skinnables;
     MediaPlayer* m_pMediaPlayer = nullptr;
     MultiTracker* m_pTracker = nullptr;
     std::unique_ptr<PlayHistoryCounter> m_historyCounter;

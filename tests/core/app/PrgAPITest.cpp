@@ -320,6 +320,7 @@ TEST_F(PrgAPITest, ShutDownOrder) {
     EXPECT_EQ(PrgAPI::InstanceIfExists(), nullptr);
     const char* expected[] = {">>>IN: PrgAPI::~PrgAPI",
                               "Closing Internet",
+                              "*delete* m_pSkinManager",
                               "*delete* m_pTracker",
                               "*delete* m_pCollectionManager",
                               "*delete* m_pMediaPlayer",

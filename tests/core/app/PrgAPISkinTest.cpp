@@ -1,0 +1,31 @@
+// The skin manager as the application makes it.
+#include "appearance/SkinManager.h"
+#include "core/IniFile.h"
+#include "core/app/PrgAPI.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+TEST(PrgAPISkin, ChosenSkinIsLoadedAndSavedBack) {
+    testsupport::TempDir home, data;
+    setenv("HARMORIA_DATA_DIR", data.path().c_str(), 1);
+    PrgAPI::SetHomeFolder(home.path());
+    // A chosen skin that isn't there falls back to Default, which is made in the home folder.
+    ASSERT_TRUE(testsupport::WriteFile(home.file("harmoria.ini"), "[General]\nSkin=Gone\n"));
+    PrgAPI* api = PrgAPI::Instance();
+    SkinManager* skins = api->GetSkinManager();
+    ASSERT_NE(skins, nullptr);
+    EXPECT_EQ(api->GetSkinManager(), skins);
+    EXPECT_EQ(skins->GetCurrentSkinName(), "Default");
+    EXPECT_EQ(access(home.file("Skins/Default").c_str(), F_OK), 0);
+    PrgAPI::DeleteInstance();
+    IniFile ini(home.file("harmoria.ini"));
+    ini.Load();
+    std::string skin;
+    EXPECT_TRUE(ini.GetValue("General", "Skin", skin));
+    EXPECT_EQ(skin, "Default");
+    unsetenv("HARMORIA_DATA_DIR");
+}
