@@ -138,17 +138,21 @@ int InfoProviderFactory::GetProviderCount() {
 }
 
 bool InfoProviderFactory::IsMenuProvider(int index) {
+    RegisterBuiltIns();
     if (index < 0 || index >= static_cast<int>(m_providers.size())) return false;
     return m_providers[index].menu;
 }
 
 std::unique_ptr<IInfoProvider> InfoProviderFactory::CreateProvider(const std::string& id) {
+    // A request may come before any menu listed the providers.
+    RegisterBuiltIns();
     for (auto& e : m_providers)
         if (Text(e.provider->GetModuleInfo(IPI_UniqueID)) == id) return std::unique_ptr<IInfoProvider>(e.provider->Clone());
     return nullptr;
 }
 
 std::unique_ptr<IInfoProvider> InfoProviderFactory::CreateProviderForKind(int kind) {
+    RegisterBuiltIns();
     for (auto& e : m_providers)
         if (e.menu && e.provider->CanHandle(kind)) return CreateProvider(Text(e.provider->GetModuleInfo(IPI_UniqueID)));
     return nullptr;

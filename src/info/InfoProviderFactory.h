@@ -16,7 +16,8 @@ class InternetSession;
 class InfoProviderFactory {
 public:
     // Makes the built-in web providers, in registration order. Called once, on the first
-    // GetProvider / GetProviderCount.
+    // look-up (GetProvider, GetProviderCount, IsMenuProvider, CreateProvider...), so that
+    // plug-ins loaded before it take precedence.
     using BuiltInMaker = std::function<std::vector<std::unique_ptr<IInfoProvider>>()>;
 
     InfoProviderFactory();

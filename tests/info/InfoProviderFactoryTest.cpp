@@ -139,6 +139,15 @@ TEST(InfoProviderFactoryTest, BuiltInsComeWithTheFirstLookUp) {
     EXPECT_EQ(live, 0);
 }
 
+TEST(InfoProviderFactoryTest, RequestBeforeAnyListingStillFindsTheBuiltIns) {
+    InfoProviderFactory f;
+    f.SetBuiltInProviderMaker(FakeBuiltIns());
+    auto p = f.CreateProvider("AMZN");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(Id(p.get()), "AMZN");
+    EXPECT_EQ(f.GetProviderCount(), 3);
+}
+
 TEST(InfoProviderFactoryTest, SettingsLoadOnRegistrationAndSaveBack) {
     testsupport::TempDir dir;
     std::string ini = dir.file("harmoria.ini");
