@@ -61,6 +61,9 @@ bool InfoProviderFactory::Register(IInfoProvider* provider, bool menuProvider, b
         if (Text(e.provider->GetModuleInfo(IPI_UniqueID)) != id) continue;
         TRACE("@2 InfoProviderFactory::RegisterInfoProvider. pIP Exists\r\n");
         if (BuildNumber(e.provider) >= BuildNumber(provider)) return false;
+        // The newcomer gets the stored settings too: a built-in provider that replaces a
+        // plug-in of an older build must not write its defaults over the user's values.
+        LoadSettings(provider);
         Release(e);
         e.provider = provider;
         e.menu = menuProvider;

@@ -161,6 +161,8 @@ TEST(InfoProviderFactoryTest, SettingsLoadOnRegistrationAndSaveBack) {
         auto* text = new FakeInfoProvider("TEXT", "1", {1}, true);
         auto* missing = new FakeInfoProvider("MISS", "1", {1}, true);
         missing->m_int = 7;
+        // An older provider of the same id is replaced; the newer one still gets the values.
+        ASSERT_TRUE(f.RegisterInfoProvider(new FakeInfoProvider("LAFM", "1", {1, 2}), true));
         ASSERT_TRUE(f.RegisterInfoProvider(lafm, true));
         ASSERT_TRUE(f.RegisterInfoProvider(text, true));
         ASSERT_TRUE(f.RegisterInfoProvider(missing, true));
