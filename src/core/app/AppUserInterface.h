@@ -1,9 +1,11 @@
 #pragma once
-// What PrgAPI needs from the desktop program: message boxes and the progress window.
-// The core runs without one (tests, the command-line program): questions then get
-// their default answer and progress is only logged.
+// What PrgAPI needs from the desktop program: message boxes, the progress window and the
+// desktop's services (clipboard, file manager, file choosers). The core runs without one
+// (tests, the command-line program): questions then get their default answer, progress is
+// only logged and the desktop services report failure.
 #include <functional>
 #include <string>
+#include <vector>
 
 class AppUserInterface {
 public:
@@ -18,4 +20,23 @@ public:
     // Release the shared fonts and icons (shut-down).
     virtual void ReleaseFonts() {}
     virtual void ReleaseIcons() {}
+
+    // ---- The desktop ----
+    virtual bool SetClipboardText(const std::string& text) { (void)text; return false; }
+    // Files, as a file manager would copy them.
+    virtual bool SetClipboardFiles(const std::vector<std::string>& paths) { (void)paths; return false; }
+    // Opens the file with the user's application for it.
+    virtual bool OpenWithDefaultApp(const std::string& path) { (void)path; return false; }
+    // Opens the file manager with the file selected (or its folder).
+    virtual bool ShowInFileManager(const std::string& path) { (void)path; return false; }
+    // A folder chosen by the user, starting at `start`; false when cancelled.
+    virtual bool ChooseFolder(const std::string& title, const std::string& start, std::string& folder) {
+        (void)title, (void)start, (void)folder;
+        return false;
+    }
+    // A file to open (save false) or to write (save true) with that extension; false when cancelled.
+    virtual bool ChooseFile(bool save, const std::string& extension, const std::string& filter, std::string& path) {
+        (void)save, (void)extension, (void)filter, (void)path;
+        return false;
+    }
 };

@@ -9,6 +9,7 @@
 #include "core/MessageViewer.h"
 #include "core/PrunnedFileViewer.h"
 #include "core/Qlog.h"
+#include "core/app/ActionManager.h"
 #include "core/app/AppPlayListLibrary.h"
 #include "core/app/AppUserInterface.h"
 #include "core/app/ArgumentHandOver.h"
@@ -27,7 +28,6 @@
 #include "tracking/LocalHistoryTracker.h"
 #include "tracking/MSNAdapterTracker.h"
 #include "tracking/MultiTracker.h"
-#include "tracking/PlayHistoryCounter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +64,7 @@ const std::string& PrgAPI::GetHomeFolder() {
 }
 
 void PrgAPI::SetUserInterface(AppUserInterface* ui) { g_ui = ui; }
+AppUserInterface* PrgAPI::GetUserInterface() { return g_ui; }
 void PrgAPI::SetCommandLine(const std::vector<std::string>& args) { g_commandLine = args; }
 const std::vector<std::string>& PrgAPI::GetCommandLine() { return g_commandLine; }
 
@@ -163,6 +164,9 @@ PrgAPI::~PrgAPI() {
     delete m_pMediaPlayer;
     m_pMediaPlayer = nullptr;
     m_pPlayListLibrary.reset();
+    TRACE("@2*delete* m_pActionManager\r\n");
+    delete m_pActionManager;
+    m_pActionManager = nullptr;
     TRACE("@2*delete* m_pFileTagger\r\n");
     delete m_pFileTagger;
     m_pFileTagger = nullptr;
@@ -235,7 +239,9 @@ CollectionManager* PrgAPI::GetCollectionManager() {
         config.autoReadDepth = [this] { return GetOption(OPT_TAG_AutoReadDepth); };
         config.autoUpdate = [this] { return GetOption(OPT_GEN_AutoUpdateDB); };
         config.activationDelay = [this] { return GetOption(OPT_GEN_AutoUpdateDBDelay); };
-        config.userLog = [](const std::string& text) { TRACE("@2 PrgAPI::UserMessage. %s\r\n", text.c_str()); };
+        // From the job's thread: the log is locked, and the action manager exists by now.
+        GetActionManager();
+        config.userLog = [this](const std::string& text) { m_pActionManager->LogUserMessage(text, "", 4); };
         m_pCollectionManager = new CollectionManager(sql, this, std::move(config));
     }
     return m_pCollectionManager;
@@ -335,32 +341,12 @@ MultiTracker* PrgAPI::GetTracker() {
 }
 
 void PrgAPI::HistoryTick() {
-    if (!m_pMediaPlayer) return;
-    MediaPlayerEngine* engine = m_pMediaPlayer->GetEngine();
-    MediaPlayList* list = m_pMediaPlayer->GetPlayList();
-    if (engine->GetPlayState() != PS_Playing) return;
-    if (!m_historyCounter) m_historyCounter = std::make_unique<PlayHistoryCounter>();
-    const int index = list->GetPos();
-    const double length = engine->GetMediaLength();
-    if (!m_historyCounter->Tick(index, length, engine->GetMediaPos())) return;
+    if (m_pMediaPlayer) GetActionManager()->HistoryTick();
+}
 
-    TrackerTrackInfo info;
-    SQLManager* sql = GetSQLManager();
-    FullTrackRecordSP track;
-    if (sql && sql->GetFullTrackRecordByLocation(list->GetLocation(index), 0, track) && track) {
-        info.artist = track->artist.name;
-        info.album = track->album.name;
-        info.title = track->track.name;
-        info.genre = track->genre.name;
-        info.rating = track->track.rating;
-        InfoRecord lyrics;
-        if (sql->GetTrackInfo(track->track.ID, 4, lyrics)) info.lyrics = lyrics.name;
-    } else {
-        info.artist = list->GetItemText(PLT_Artist, index);
-        info.title = list->GetItemText(PLT_Title, index);
-    }
-    info.duration = static_cast<int>(length);
-    GetTracker()->SubmitTrack(TA_Played, info, static_cast<uint32_t>(std::time(nullptr)));
+ActionManager* PrgAPI::GetActionManager() {
+    if (!m_pActionManager) m_pActionManager = new ActionManager(this);
+    return m_pActionManager;
 }
 
 void PrgAPI::AnnounceNowPlaying() {
@@ -544,6 +530,7 @@ int PrgAPI::MessageBoxById(int textId, int captionId, int type) {
 
 int PrgAPI::NotifyUser(const std::string& text, const std::string& title, int type) {
     TRACE("@3 PrgAPI::NotifyUser. %s: %s\r\n", title.c_str(), text.c_str());
+    GetActionManager()->LogUserMessage(text, title, type);
     if (m_pNotificationTarget) return m_pNotificationTarget->ShowMessage(text, title, type);
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+class ActionManager;
 class AppSettings;
 class ICtrlColors;
 class SkinManager;
@@ -29,7 +30,6 @@ class LanguageManager;
 class MediaPlayer;
 class MessageViewer;
 class MultiTracker;
-class PlayHistoryCounter;
 class PlayListLibrary;
 class SQLManager;
 
@@ -49,6 +49,7 @@ public:
     static const std::string& GetHomeFolder();
     // Not owned; must outlive the instance. nullptr = no windows (tests, CLI).
     static void SetUserInterface(AppUserInterface* ui);
+    static AppUserInterface* GetUserInterface();
     // Arguments after the program name, for the player (media locations and "-q").
     static void SetCommandLine(const std::vector<std::string>& args);
     static const std::vector<std::string>& GetCommandLine();
@@ -69,6 +70,8 @@ public:
     CollectionManager* GetCollectionManager();
     // The tag reader of user actions, at the read depth of option TagManager/Manually.
     FileTagger* GetTagger();
+    // The program's commands, made on the first call.
+    ActionManager* GetActionManager();
     // The skins: the chosen one (General/"Skin") loaded on the first call.
     SkinManager* GetSkinManager();
     // The windows that take the skin's colours, each under its section name.
@@ -166,7 +169,7 @@ private:
     SkinnableRegistry m_skinnables;
     MediaPlayer* m_pMediaPlayer = nullptr;
     MultiTracker* m_pTracker = nullptr;
-    std::unique_ptr<PlayHistoryCounter> m_historyCounter;
+    ActionManager* m_pActionManager = nullptr;
     std::unique_ptr<PlayListLibrary> m_pPlayListLibrary;
     std::string m_startedWebLink;
 

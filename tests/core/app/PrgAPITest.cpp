@@ -324,6 +324,7 @@ TEST_F(PrgAPITest, ShutDownOrder) {
                               "*delete* m_pTracker",
                               "*delete* m_pCollectionManager",
                               "*delete* m_pMediaPlayer",
+                              "*delete* m_pActionManager",
                               "*delete* m_pFileTagger",
                               "*delete* m_pLanguageManager",
                               "*delete* ObjFactory",

@@ -1,0 +1,482 @@
+#include "core/app/ActionManager.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "core/AppMessages.h"
+#include "core/AtomicFile.h"
+#include "core/Qlog.h"
+#include "core/app/AppUserInterface.h"
+#include "core/app/PrgAPI.h"
+#include "library/DbDateTime.h"
+#include "library/RandomTracks.h"
+#include "library/SQLManager.h"
+#include "playback/MediaPlayList.h"
+#include "playback/MediaPlayer.h"
+#include "playback/MediaPlayerEngine.h"
+#include "tagging/FileTagger.h"
+#include "tagging/TextCase.h"
+#include "tracking/ITracker.h"
+#include "tracking/MultiTracker.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kOperationFailed = 227;
+constexpr int kSuccess = 441;
+constexpr size_t kUserLogSize = 101;
+
+enum CollectionKind { kLocal = 1, kMedia = 2, kNet = 3, kVirtual = 4, kRemovable = 5, kAudioCD = 6 };
+
+bool IsFile(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+const char* const kUnknownName = "[Unknown]";
+
+// A private folder of this process under the temporary folder: a fixed name there is
+// never one another user prepared.
+const std::string& PrivateTempFolder() {
+    static const std::string folder = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/harmoria-XXXXXX";
+        return mkdtemp(tmpl.data()) ? tmpl : std::string();
+    }();
+    return folder;
+}
+
+// "name.mp3" -> "name (2).mp3" -> ... : the first name not taken in the folder.
+fs::path FreeName(const fs::path& folder, const fs::path& name) {
+    fs::path target = folder / name;
+    for (int n = 2; fs::exists(fs::symlink_status(target)); ++n)
+        target = folder / (name.stem().string() + " (" + std::to_string(n) + ")" + name.extension().string());
+    return target;
+}
+
+}  // namespace
+
+ActionManager::ActionManager(PrgAPI* api) : m_api(api) { TRACE("@2{Action Manager Created}\n"); }
+
+ActionManager::~ActionManager() = default;
+
+void ActionManager::NotifyFailure() { m_api->NotifyUserById(kOperationFailed, 0, 1); }
+
+// ---- Files and tags ----
+
+bool ActionManager::PathFileExistsEx(std::string& location, int collectionType, bool showMessage) {
+    if (collectionType == 0) collectionType = !location.empty() && location[0] == '#' ? kRemovable : kLocal;
+    bool found = false;
+    switch (collectionType) {
+        // Mount points don't move the way drive letters do: a removable medium is found
+        // where its collection says.
+        case kLocal:
+        case kMedia:
+        case kNet:
+        case kRemovable: found = IsFile(location); break;
+        case kVirtual: found = true; break;
+        case kAudioCD: found = false; break;
+        default: TRACE("MediaPlayer::InsertMedia. Unknown File Type"); break;
+    }
+    if (!found && showMessage) m_api->NotifyUser("Can' t Locate File! ('" + location + "')", "", 1);
+    return found;
+}
+
+bool ActionManager::TagTrack(const std::string& location, const TagInfo& tag) {
+    TRACEST("@3 ActionManager::TagTrack.");
+    if (!m_api->GetOption(OPT_TAG_Enabled)) {
+        TRACE("@3 ActionManager::TagTrack Tagging is disabled\r\n");
+        return true;
+    }
+    TagInfo t = tag;
+    if (!m_api->GetOption(OPT_TAG_WriteComments)) t.ValidFields &= ~TIF_Comment;
+    if (!m_api->GetOption(OPT_TAG_WriteLyrics)) t.ValidFields &= ~TIF_Lyrics;
+    if (!m_api->GetOption(OPT_TAG_WriteRating)) t.ValidFields &= ~TIF_Rating;
+    if ((t.ValidFields & TIF_WritableMask) == 0) {
+        TRACE("@3 ActionManager::TagTrack No Tag Applied due to options\r\n");
+        return true;
+    }
+    bool ok;
+    {
+        TRACEST("ActionManager::Tagging Track");
+        ok = m_api->GetTagger()->Write(location, t) != 0;
+    }
+    if (ok) TRACE("@4 ActionManager::TagTrack Tagging Success\r\n");
+    else TRACE("@1 ActionManager::TagTrack Tagging Failed\r\n");
+    return ok;
+}
+
+int ActionManager::TagTracks(const FullTrackRecordCollection& tracks, const TagInfo& tag) {
+    TRACEST("@3 ActionManager::TagTracks.");
+    int written = 0;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        std::string location = tracks[i]->track.location;
+        m_api->ShowProgress("", location, static_cast<float>(i) / static_cast<float>(tracks.size()));
+        if (PathFileExistsEx(location, tracks[i]->collection.type, false) && TagTrack(location, tag)) ++written;
+    }
+    m_api->ShowProgress("", "", 0.0f);
+    return written;
+}
+
+void ActionManager::FullTrackRecord2TagInfo(const FullTrackRecord& track, TagInfo& tag) {
+    tag.Duration = static_cast<unsigned>(track.track.duration);
+    tag.Bitrate = static_cast<unsigned>(track.track.bitrate);
+    tag.Rating = track.track.rating;
+    tag.TrackNo = track.track.trackNo;
+    tag.Year = track.track.year;
+    tag.ValidFields = TIF_Duration | TIF_Bitrate | TIF_Rating | TIF_TrackNo | TIF_Year;
+    const auto copy = [&tag](const std::string& from, std::string& to, unsigned bit) {
+        if (from == kUnknownName) return;
+        to = from;
+        tag.ValidFields |= bit;
+    };
+    copy(track.album.name, tag.Album, TIF_Album);
+    copy(track.artist.name, tag.Artist, TIF_Artist);
+    copy(track.genre.name, tag.Genre, TIF_Genre);
+    copy(track.track.name, tag.Title, TIF_Title);
+    if (SQLManager* sql = m_api->GetSQLManager()) {
+        InfoRecord info;
+        if (sql->GetTrackInfo(track.track.ID, 4, info)) {
+            tag.Lyrics = info.name;
+            tag.ValidFields |= TIF_Lyrics;
+        }
+        if (sql->GetTrackInfo(track.track.ID, 3, info)) {
+            tag.Comment = info.name;
+            tag.ValidFields |= TIF_Comment;
+        }
+    }
+}
+
+bool ActionManager::WriteTags(const FullTrackRecord& track) {
+    TRACEST("@3 ActionManager::WriteTags.");
+    TagInfo tag;
+    FullTrackRecord2TagInfo(track, tag);
+    return TagTrack(track.track.location, tag);
+}
+
+bool ActionManager::WriteTags(const FullTrackRecordCollection& tracks) {
+    for (const auto& t : tracks) WriteTags(*t);
+    return true;
+}
+
+bool ActionManager::ReadTags(const FullTrackRecordCollection& tracks) {
+    TRACEST("@3 ActionManager::ReadTags.");
+    SQLManager* sql = m_api->GetSQLManager();
+    FileTagger* tagger = m_api->GetTagger();
+    for (const auto& t : tracks) {
+        TagInfo tag;
+        if (sql && tagger->Read(t->track.location, tag) != 0)
+            sql->UpdateTrackFromTagInfo(t->track.ID, t->track.collectionID, t->track.location, tag);
+    }
+    m_api->SendMessage(AMSG_TracksChanged, 0, 0);
+    return true;
+}
+
+bool ActionManager::SetTrackRating(const FullTrackRecordCollection& tracks, int rating) {
+    TRACEST("@3 ActionManager::SetTrackRating.");
+    SQLManager* sql = m_api->GetSQLManager();
+    for (const auto& t : tracks) {
+        if (t->track.rating == rating) continue;
+        t->track.rating = rating;
+        if (sql) sql->UpdateTrackRecord(t->track);
+        // Virtual and CD tracks have no file to carry the rating.
+        if (IsFile(t->track.location)) {
+            TagInfo tag;
+            tag.Rating = rating;
+            tag.ValidFields = TIF_Rating;
+            TagTrack(t->track.location, tag);
+        }
+    }
+    return true;
+}
+
+bool ActionManager::ChangeCaseFiles(const FullTrackRecordCollection& tracks, int mode) {
+    TRACEST("@3 ActionManager::ChangeCaseFiles.");
+    SQLManager* sql = m_api->GetSQLManager();
+    bool saved = false;
+    for (const auto& t : tracks) {
+        TextCase::Apply(t->track.name, mode);
+        if (sql && sql->UpdateTrackRecord(t->track)) saved = true;
+    }
+    return saved;
+}
+
+bool ActionManager::DeleteFile(const std::string& path) {
+    TRACEST("@3 ActionManager::DeleteFile.");
+    if (unlink(path.c_str()) == 0) return true;
+    TRACE("@1 Delete File '%s' Failed.\r\n", path.c_str());
+    NotifyFailure();
+    return false;
+}
+
+bool ActionManager::DeleteFiles(FullTrackRecordCollection& tracks) {
+    TRACEST("@3 ActionManager::DeleteFiles.");
+    SQLManager* sql = m_api->GetSQLManager();
+    int removed = 0;
+    for (auto& t : tracks) {
+        std::string location = t->track.location;
+        const int type = t->collection.type;
+        if (type == kVirtual || (PathFileExistsEx(location, type, true) && DeleteFile(location))) {
+            if (sql && sql->DeleteTrackRecord(t->track.ID)) {
+                t->track.ID = 0;
+                ++removed;
+            }
+        } else {
+            m_api->MessageBox("\"" + location + "\"\r\nThe file could not been deleted", "", PrgAPI::MB_OK);
+        }
+    }
+    if (removed == 0) NotifyFailure();
+    return removed > 0;
+}
+
+bool ActionManager::CopyFilesToFolder(const FullTrackRecordCollection& tracks, const std::string* folder) {
+    TRACEST("@3 ActionManager::CopyFilesToFolder.");
+    std::string target;
+    if (folder) {
+        target = *folder;
+    } else {
+        AppUserInterface* ui = PrgAPI::GetUserInterface();
+        if (!ui || !ui->ChooseFolder("Select Folder", m_lastCopyFolder, target)) return false;
+    }
+    std::vector<std::string> files;
+    for (const auto& t : tracks) {
+        std::string location = t->track.location;
+        if (PathFileExistsEx(location, t->collection.type, true)) files.push_back(location);
+    }
+    if (files.empty()) {
+        NotifyFailure();
+        return false;
+    }
+    m_lastCopyFolder = target;
+    int copied = 0, failedError = 0;
+    for (const std::string& f : files) {
+        std::error_code ec;
+        const fs::path to = FreeName(target, fs::path(f).filename());
+        if (fs::copy_file(f, to, fs::copy_options::none, ec)) ++copied;
+        else failedError = ec.value();
+    }
+    if (copied == static_cast<int>(files.size())) {
+        m_api->NotifyUserById(kSuccess, 0, 1);
+        return true;
+    }
+    NotifyFailure();
+    TRACE("@1 op.Go bAPICalled: %d nAPIReturnVal: %d\n", copied, failedError);
+    return false;
+}
+
+bool ActionManager::CopyFilesToClipboard(const FullTrackRecordCollection& tracks) {
+    TRACEST("@3 ActionManager::CopyFilesToClipboard.");
+    std::vector<std::string> files;
+    for (const auto& t : tracks) {
+        std::string location = t->track.location;
+        if (PathFileExistsEx(location, t->collection.type, true)) files.push_back(location);
+    }
+    AppUserInterface* ui = PrgAPI::GetUserInterface();
+    if (files.empty() || !ui || !ui->SetClipboardFiles(files)) {
+        NotifyFailure();
+        return false;
+    }
+    return true;
+}
+
+bool ActionManager::CopyStringToClipboard(const std::string& text) {
+    AppUserInterface* ui = PrgAPI::GetUserInterface();
+    return ui && ui->SetClipboardText(text);
+}
+
+bool ActionManager::CopyPathNameToClipboard(const std::string& location, int collectionType) {
+    TRACEST("@3 ActionManager::CopyPathNameToClipboard.");
+    std::string path = location;
+    return PathFileExistsEx(path, collectionType, true) && CopyStringToClipboard(path);
+}
+
+bool ActionManager::ExploreTrack(const std::string& location, int collectionType) {
+    TRACEST("@3 ActionManager::ExploreTrack.");
+    std::string path = location;
+    AppUserInterface* ui = PrgAPI::GetUserInterface();
+    return PathFileExistsEx(path, collectionType, true) && ui && ui->ShowInFileManager(path);
+}
+
+bool ActionManager::ExternalOpen(const FullTrackRecordCollection& tracks) {
+    TRACEST("@3 ActionManager::ExternalOpen.");
+    if (tracks.empty()) return false;
+    AppUserInterface* ui = PrgAPI::GetUserInterface();
+    for (const auto& t : tracks) {
+        std::string location = t->track.location;
+        if (PathFileExistsEx(location, t->collection.type, true) && ui) ui->OpenWithDefaultApp(location);
+    }
+    return true;
+}
+
+// ---- Player and play lists ----
+
+bool ActionManager::InsertMedia(MediaPlayer* player, const FullTrackRecordCollection& tracks, int position) {
+    TRACEST("@3 ActionManager::InsertMedia.");
+    if (!player || tracks.empty()) return false;
+    MediaPlayList* list = player->GetPlayList();
+    if (!list) return false;
+    int inserted = 0;
+    for (const auto& t : tracks) {
+        std::string location = t->track.location;
+        if (!PathFileExistsEx(location, t->collection.type, true)) continue;
+        t->track.location = location;
+        if (!list->InsertFullTrack(t, position)) return inserted > 0;  // not a list of library tracks
+        ++position;
+        ++inserted;
+    }
+    if (inserted > 0) m_api->SendMessage(AMSG_PlayListChanged, 0, 0);
+    return inserted > 0;
+}
+
+bool ActionManager::Enqueue(MediaPlayer* player, const FullTrackRecordCollection& tracks) {
+    return player && player->GetPlayList() && InsertMedia(player, tracks, player->GetPlayList()->GetCount());
+}
+
+bool ActionManager::EnqueueAfter(MediaPlayer* player, const FullTrackRecordCollection& tracks) {
+    return player && player->GetPlayList() && InsertMedia(player, tracks, player->GetPlayList()->GetPos() + 1);
+}
+
+bool ActionManager::Play(MediaPlayer* player, const FullTrackRecordCollection& tracks) {
+    TRACEST("@3 ActionManager::Play.");
+    if (!player || !player->GetPlayList()) return false;
+    if (tracks.size() == 1) {
+        if (SQLManager* sql = m_api->GetSQLManager())
+            sql->HistoryLogTrack(tracks[0]->artist.name, tracks[0]->track.name, 2, DbDateTime::Now());
+    }
+    player->GetPlayList()->Clear();
+    if (!Enqueue(player, tracks) || !player->OpenTrack(0)) return false;
+    player->GetEngine()->Start();
+    return true;
+}
+
+bool ActionManager::InsertPlayList(MediaPlayer* player, int position) {
+    TRACEST("@3 ActionManager::InsertPlayList.");
+    AppUserInterface* ui = PrgAPI::GetUserInterface();
+    std::string path;
+    if (!player || !player->GetPlayList() || !ui || !ui->ChooseFile(false, "m3u", "m3u Files (*.m3u)|*.m3u|", path))
+        return false;
+    MediaPlayList* list = player->GetPlayList();
+    if (position == -1) {
+        list->Clear();
+        position = 0;
+    }
+    const int loaded = list->LoadM3U(path, position);
+    if (loaded > 0) m_api->SendMessage(AMSG_PlayListChanged, 0, 0);
+    return loaded > 0;
+}
+
+bool ActionManager::SavePlayList(MediaPlayer* player) {
+    TRACEST("@3 ActionManager::SavePlayList.");
+    AppUserInterface* ui = PrgAPI::GetUserInterface();
+    std::string path;
+    if (!player || !player->GetPlayList() || !ui || !ui->ChooseFile(true, "m3u", "m3u Files (*.m3u)|*.m3u|", path))
+        return false;
+    return player->GetPlayList()->SaveM3U(path) == 1;
+}
+
+bool ActionManager::GetFullTrackRecordByLocation(FullTrackRecordSP& track, const std::string& location) {
+    SQLManager* sql = m_api->GetSQLManager();
+    return sql && sql->GetFullTrackRecordByLocation(location, 0, track) && track;
+}
+
+void ActionManager::GetRelativeRandomTrackFilter(TracksFilter& filter, const FullTrackRecord& track, int relation) {
+    filter = RandomTracks::RelativeFilter(track, relation, m_api->GetOption(OPT_GEN_NewTracksDays));
+}
+
+bool ActionManager::GetRandomTrackCollection(FullTrackRecordCollection& tracks, const TracksFilter& filter, int count) {
+    TRACEST("@3 ActionManager::GetRandomTrackCollection.");
+    SQLManager* sql = m_api->GetSQLManager();
+    return sql && RandomTracks::Draw(*sql, tracks, filter, count);
+}
+
+void ActionManager::HistoryTick() {
+    if (!m_api->HasMediaPlayer()) return;
+    MediaPlayer* player = m_api->GetMediaPlayer();
+    MediaPlayerEngine* engine = player->GetEngine();
+    MediaPlayList* list = player->GetPlayList();
+    if (engine->GetPlayState() != PS_Playing) return;
+    const int index = list->GetPos();
+    const double length = engine->GetMediaLength();
+    if (!m_history.Tick(index, length, engine->GetMediaPos())) return;
+
+    TrackerTrackInfo info;
+    FullTrackRecordSP track;
+    SQLManager* sql = m_api->GetSQLManager();
+    if (GetFullTrackRecordByLocation(track, list->GetLocation(index))) {
+        info.artist = track->artist.name;
+        info.album = track->album.name;
+        info.title = track->track.name;
+        info.genre = track->genre.name;
+        info.rating = track->track.rating;
+        InfoRecord lyrics;
+        if (sql->GetTrackInfo(track->track.ID, 4, lyrics)) info.lyrics = lyrics.name;
+    } else {
+        info.artist = list->GetItemText(PLT_Artist, index);
+        info.title = list->GetItemText(PLT_Title, index);
+    }
+    info.duration = static_cast<int>(length);
+    m_api->GetTracker()->SubmitTrack(TA_Played, info, static_cast<uint32_t>(std::time(nullptr)));
+}
+
+// ---- The user-message log ----
+
+void ActionManager::LogUserMessage(const std::string& text, const std::string&, int) {
+    std::lock_guard<std::mutex> lock(m_logLock);
+    if (m_userLog.size() >= kUserLogSize) m_userLog.pop_front();
+    m_userLog.push_back(text);
+}
+
+std::vector<std::string> ActionManager::GetUserLog() const {
+    std::lock_guard<std::mutex> lock(m_logLock);
+    return {m_userLog.begin(), m_userLog.end()};
+}
+
+bool ActionManager::ShowUsersLog() {
+    TRACEST("@3 ActionManager::ShowUsersLog.");
+    std::string text;
+    for (const std::string& line : GetUserLog()) text += line + "\n";
+    const std::string& folder = PrivateTempFolder();
+    if (folder.empty()) return false;
+    const std::string path = folder + "/applog.txt";
+    if (!AtomicFile::Write(path, text, 0600)) return false;
+    AppUserInterface* ui = PrgAPI::GetUserInterface();
+    return ui && ui->OpenWithDefaultApp(path);
+}
+
+bool ActionManager::GetToolTipText(const std::string& location, std::string& text) {
+    FullTrackRecordSP t;
+    if (!GetFullTrackRecordByLocation(t, location)) return false;
+    const auto line = [this](int label, const std::string& value) {
+        return "<b>" + m_api->GetString(label) + "</b>: " + value;
+    };
+    const auto rated = [this](const std::string& name, int rating) {
+        return rating > 0 ? name + " (" + m_api->GetStringForStars(static_cast<int>(PrgAPI::Rating2Stars(rating))) + ")"
+                          : name;
+    };
+    text = line(285, rated(t->track.name, t->track.rating)) + "<br>" + line(103, rated(t->album.name, t->album.rating)) +
+           "<br>" + line(286, rated(t->artist.name, t->artist.rating)) + "<br>" + line(112, t->genre.name) + "<hr><br>" +
+           line(106, t->track.location) + "<br>" + line(377, t->collection.name) + "<hr><br>";
+    SQLManager* sql = m_api->GetSQLManager();
+    TrackHistoryStats all, month;
+    sql->GetTrackHistoryStats(t->artist.name, t->track.name, nullptr, nullptr, all);
+    const DbDateTime now = DbDateTime::Now();
+    const DbDateTime monthAgo = DbDateTime::FromTimeT(std::time(nullptr) - 30 * 86400);
+    sql->GetTrackHistoryStats(t->artist.name, t->track.name, &monthAgo, &now, month);
+    const auto stats = [this](const char* period, const TrackHistoryStats& s) {
+        return "<b>" + m_api->GetString(131) + " (" + period + ")</b>: " + std::to_string(s.rank) + " (" +
+               m_api->GetString(132) + ": " + std::to_string(s.hits) + ")<br>";
+    };
+    text += stats("total", all) + stats(m_api->GetString(275).c_str(), month);
+    text += line(114, t->track.dateAdded.ToSqlText());
+    if (all.hits > 0)
+        text += "<br>" + line(129, all.firstTime.ToSqlText()) + "<br>" + line(130, all.lastTime.ToSqlText());
+    return true;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// The program's commands: what a window turns a user action into. Each works through the
+// services of PrgAPI (library, tagger, player, collections) and the desktop services of the
+// user interface, reports failures to the user and writes its trace lines. Everything
+// here runs on the user-interface thread; only the user-message log is locked, because
+// notifications may come from other threads.
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "library/DataRecords.h"
+#include "library/TracksFilter.h"
+#include "tagging/TagInfo.h"
+#include "tracking/PlayHistoryCounter.h"
+
+class MediaPlayer;
+class PrgAPI;
+
+class ActionManager {
+public:
+    explicit ActionManager(PrgAPI* api);
+    ~ActionManager();
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+
+    // ---- Files and tags ----
+    // Whether the track's file can be reached: local, network and removable files must
+    // exist, virtual tracks always can, audio CD tracks never. With showMessage the user is
+    // told about a missing file.
+    bool PathFileExistsEx(std::string& location, int collectionType, bool showMessage);
+    // Writes the fields the tagging options allow; true when tagging is off or nothing
+    // is left to write.
+    bool TagTrack(const std::string& location, const TagInfo& tag);
+    // TagTrack for every reachable track, with the progress window; the number written.
+    int TagTracks(const FullTrackRecordCollection& tracks, const TagInfo& tag);
+    bool WriteTags(const FullTrackRecord& track);
+    bool WriteTags(const FullTrackRecordCollection& tracks);
+    void FullTrackRecord2TagInfo(const FullTrackRecord& track, TagInfo& tag);
+    // Reads each file's tags into the library; AMSG_TracksChanged at the end.
+    bool ReadTags(const FullTrackRecordCollection& tracks);
+    // Sets the rating (0..250) in the library and the files; tracks that have it already
+    // are left alone.
+    bool SetTrackRating(const FullTrackRecordCollection& tracks, int rating);
+    // Changes the case of the tracks' titles in the library (not of the files).
+    bool ChangeCaseFiles(const FullTrackRecordCollection& tracks, int mode);
+    bool DeleteFile(const std::string& path);
+    // Deletes the files (virtual tracks: only the library record) and their library
+    // tracks; each removed record gets ID 0. The caller has asked the user first.
+    bool DeleteFiles(FullTrackRecordCollection& tracks);
+    // Copies the reachable files into the folder (null: the user chooses, starting at the
+    // last one). Never overwrites: a name already there gets " (2)", " (3)"... added.
+    bool CopyFilesToFolder(const FullTrackRecordCollection& tracks, const std::string* folder);
+    bool CopyFilesToClipboard(const FullTrackRecordCollection& tracks);
+    bool CopyStringToClipboard(const std::string& text);
+    bool CopyPathNameToClipboard(const std::string& location, int collectionType);
+    bool ExploreTrack(const std::string& location, int collectionType);
+    bool ExternalOpen(const FullTrackRecordCollection& tracks);
+
+    // ---- Player and play lists ----
+    bool InsertMedia(MediaPlayer* player, const FullTrackRecordCollection& tracks, int position);
+    bool Enqueue(MediaPlayer* player, const FullTrackRecordCollection& tracks);
+    bool EnqueueAfter(MediaPlayer* player, const FullTrackRecordCollection& tracks);
+    // Replaces the list with the tracks and plays the first; one track chosen alone is
+    // logged in the history as chosen by the user.
+    bool Play(MediaPlayer* player, const FullTrackRecordCollection& tracks);
+    // The user picks an M3U file; position -1 replaces the list.
+    bool InsertPlayList(MediaPlayer* player, int position);
+    bool SavePlayList(MediaPlayer* player);
+    bool GetFullTrackRecordByLocation(FullTrackRecordSP& track, const std::string& location);
+    void GetRelativeRandomTrackFilter(TracksFilter& filter, const FullTrackRecord& track, int relation);
+    bool GetRandomTrackCollection(FullTrackRecordCollection& tracks, const TracksFilter& filter, int count);
+    // Once a second while the player plays: reports a play that counts to the trackers.
+    void HistoryTick();
+
+    // ---- The user-message log ----
+    // Keeps the newest 101 messages.
+    void LogUserMessage(const std::string& text, const std::string& title, int level);
+    std::vector<std::string> GetUserLog() const;
+    // Writes the log to "applog.txt" in the temporary folder and opens it.
+    bool ShowUsersLog();
+    // The track list's tool tip for a library track; false when it isn't in the library.
+    bool GetToolTipText(const std::string& location, std::string& text);
+
+private:
+    void NotifyFailure();
+
+    PrgAPI* m_api;
+    std::string m_lastCopyFolder;
+    mutable std::mutex m_logLock;
+    std::deque<std::string> m_userLog;
+    PlayHistoryCounter m_history;
+};
