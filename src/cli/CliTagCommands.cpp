@@ -300,7 +300,44 @@ int Rename(CliContext& ctx) {
     return 0;
 }
 
+// rate ID STARS: the library's rating, and the file's when the tagging options allow it.
+int Rate(CliContext& ctx) {
+    if (ctx.args.size() != 2) return ctx.Usage("rate needs a track ID and a number of stars");
+    const auto id = ParseNumber(ctx.args[0], 1, INT_MAX);
+    if (!id) return ctx.Usage("not a track ID: '" + ctx.args[0] + "'");
+    char* end = nullptr;
+    const double stars = std::strtod(ctx.args[1].c_str(), &end);
+    // Whole and half stars only.
+    if (ctx.args[1].empty() || *end != '\0' || !(stars >= 0 && stars <= 5) || stars * 2 != static_cast<int>(stars * 2))
+        return ctx.Usage("STARS is 0 to 5 in halves, not '" + ctx.args[1] + "'");
+    const int rating = static_cast<int>(stars * 50);
+
+    CliLibraryHome home(ctx);
+    std::string error;
+    if (!home.Open(CliLibraryHome::Change, error)) return ctx.Fail(error);
+    FullTrackRecordSP track;
+    if (!home.Sql().GetFullTrackRecord(*id, track) || !track) return ctx.Fail("no track with ID " + ctx.args[0]);
+    if (track->track.rating != rating) {
+        track->track.rating = rating;
+        if (!home.Sql().UpdateTrackRecord(track->track)) return ctx.Fail("cannot store the rating of track " + ctx.args[0]);
+        TagManagerOptions options;
+        options.Load(home.Settings());
+        if (options.FilterWriteMask(TIF_Rating) != 0 && IsRegularFile(track->track.location)) {
+            TagInfo tag;
+            tag.Rating = rating;
+            tag.ValidFields = TIF_Rating;
+            EnhTagLibTagger tagger;
+            if (tagger.Write(track->track.location, tag) == 0)
+                *ctx.err << "harmoria-cli rate: " << track->track.location << ": the file keeps no rating\n";
+        }
+    }
+    if (ctx.json) ctx.PrintJson({{"id", *id}, {"rating", rating}});
+    else *ctx.out << "track " << *id << ": " << rating << "\n";
+    return 0;
+}
+
 HARMORIA_CLI_COMMAND("tags", "tags FILE [--depth N]", Tags);
+HARMORIA_CLI_COMMAND("rate", "rate ID STARS", Rate);
 HARMORIA_CLI_COMMAND("set-tags",
                      "set-tags FILE [--title T] [--artist A] [--album L] [--genre G] [--year N] [--track N] "
                      "[--comment C] [--lyrics TEXT] [--rating R]",
