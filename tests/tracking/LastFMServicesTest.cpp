@@ -108,6 +108,8 @@ TEST_F(LastFMTest, QueueKeepsValidPlaysStampsThemAndPostsThemEncoded) {
     lastfm->QueueTrack(Play("AC+DC", "100% = 1", 300));
     lastfm->QueueTrack(Play("X", "Caf\xC3\xA9", 30, 12345));
     EXPECT_EQ(lastfm->GetQueueSize(), 3u);
+    // The worker's refused hand-shake is over before we post ourselves.
+    ASSERT_TRUE(WaitFor([&] { return lastfm->GetLastError() == LastFMServices::ERR_BadAuth; }));
 
     ASSERT_TRUE(lastfm->SubmitTracks("sess/1", server.Url("/submit")));
     const auto posts = Requests("/submit");
@@ -129,6 +131,7 @@ TEST_F(LastFMTest, LongValuesAreCutOnWholeCharacters) {
     std::string title;
     for (int i = 0; i < 400; ++i) title += "\xC3\xA9";  // 6 encoded bytes each
     lastfm->QueueTrack(Play("A", title, 100));
+    ASSERT_TRUE(WaitFor([&] { return lastfm->GetLastError() == LastFMServices::ERR_BadAuth; }));
     ASSERT_TRUE(lastfm->SubmitTracks("s", server.Url("/submit")));
     const std::string body = Requests("/submit").at(0).body;
     const size_t start = body.find("&t[0]=") + 6;
@@ -188,6 +191,7 @@ TEST_F(LastFMTest, SubmitReplies) {
     auto lastfm = Make(Fast(std::chrono::minutes(10)));
     Script([](const HttpRequest&) { return Reply("BADAUTH\n"); }, nullptr);
     lastfm->QueueTrack(Play("A", "T", 100));
+    ASSERT_TRUE(WaitFor([&] { return lastfm->GetLastError() == LastFMServices::ERR_BadAuth; }));
     EXPECT_FALSE(lastfm->SubmitTracks("", server.Url("/submit")));
     EXPECT_FALSE(lastfm->SubmitTracks("s", ""));
     EXPECT_TRUE(Requests("/submit").empty());
