@@ -6,6 +6,8 @@
 
 #include "library/SQLManager.h"
 #include "support/TestSupport.h"
+#include "tracking/LastFMAdapterTracker.h"
+#include "tracking/LastFMServices.h"
 #include "tracking/LocalHistoryTracker.h"
 #include "tracking/MSNAdapterTracker.h"
 #include "tracking/MultiTracker.h"
@@ -141,4 +143,20 @@ TEST(MSNAdapterTracker, AnnouncesNowPlayingAndClearsItWhenDestroyed) {
     for (unsigned char c : cut) chars += (c & 0xC0) != 0x80;
     EXPECT_EQ(chars, 499u);
     EXPECT_TRUE(cut.find("\\0\\0\\0") != std::string::npos);
+}
+
+TEST(LastFMAdapterTracker, QueuesCountedPlaysOnly) {
+    LastFMServices services(nullptr);  // no session: nothing leaves the queue
+    LastFMAdapterTracker tracker(&services);
+    EXPECT_STREQ(tracker.GetTrackerName(), "LastFM Scrobbler");
+    TrackerTrackInfo info;
+    info.artist = "Artist";
+    info.title = "Title";
+    info.duration = 200;
+    tracker.SubmitTrack(TA_NowPlaying, info, 1700000000);
+    EXPECT_EQ(services.GetQueueSize(), 0u);
+    tracker.SubmitTrack(TA_Played, info, 1700000000);
+    EXPECT_EQ(services.GetQueueSize(), 1u);
+    LastFMAdapterTracker none(nullptr);
+    none.SubmitTrack(TA_Played, info, 1700000000);
 }

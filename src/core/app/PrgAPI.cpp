@@ -15,6 +15,9 @@
 #include "core/app/ArgumentHandOver.h"
 #include "core/app/HMCtrlStrings.h"
 #include "core/app/ObjFactory.h"
+#include "info/InfoProviderFactory.h"
+#include "info/InternetSession.h"
+#include "info/LocalPictureManager.h"
 #include "library/SQLManager.h"
 #include "playback/DShowEngine.h"
 #include "playback/FadeBassEngine.h"
@@ -25,6 +28,8 @@
 #include "playback/MultiEngine.h"
 #include "playback/NativeVisualization.h"
 #include "tagging/FileTagger.h"
+#include "tracking/LastFMAdapterTracker.h"
+#include "tracking/LastFMServices.h"
 #include "tracking/LocalHistoryTracker.h"
 #include "tracking/MSNAdapterTracker.h"
 #include "tracking/MultiTracker.h"
@@ -149,11 +154,15 @@ PrgAPI::~PrgAPI() {
     if (m_progressShown && g_ui) g_ui->DestroyProgress();
     m_progressShown = false;
     TRACE("@2Closing Internet \r\n");
+    if (m_pInternet) m_pInternet->Close();  // running requests stop
 
     TRACE("@2*delete* m_pSkinManager\r\n");
     delete m_pSkinManager;
     m_pSkinManager = nullptr;
 
+    TRACE("@2*delete* m_pLastFMServices\r\n");
+    delete m_pLastFMServices;
+    m_pLastFMServices = nullptr;
     TRACE("@2*delete* m_pTracker\r\n");
     delete m_pTracker;
     m_pTracker = nullptr;
@@ -164,9 +173,15 @@ PrgAPI::~PrgAPI() {
     delete m_pMediaPlayer;
     m_pMediaPlayer = nullptr;
     m_pPlayListLibrary.reset();
+    TRACE("@2*delete* m_pLocalPictureManager\r\n");
+    delete m_pLocalPictureManager;
+    m_pLocalPictureManager = nullptr;
     TRACE("@2*delete* m_pActionManager\r\n");
     delete m_pActionManager;
     m_pActionManager = nullptr;
+    TRACE("@2*delete* m_pInfoProviderFactory\r\n");
+    delete m_pInfoProviderFactory;
+    m_pInfoProviderFactory = nullptr;
     TRACE("@2*delete* m_pFileTagger\r\n");
     delete m_pFileTagger;
     m_pFileTagger = nullptr;
@@ -181,6 +196,9 @@ PrgAPI::~PrgAPI() {
     if (g_ui) g_ui->ReleaseFonts();
     TRACE("@2*delete* ..icons...\r\n");
     if (g_ui) g_ui->ReleaseIcons();
+    // Last: every service that made requests on the session is gone.
+    delete m_pInternet;
+    m_pInternet = nullptr;
     TRACE("@2*delete* m_pAppSettings\r\n");
     if (m_pAppSettings) m_pAppSettings->Save();
     delete m_pAppSettings;
@@ -242,6 +260,7 @@ CollectionManager* PrgAPI::GetCollectionManager() {
         // From the job's thread: the log is locked, and the action manager exists by now.
         GetActionManager();
         config.userLog = [this](const std::string& text) { m_pActionManager->LogUserMessage(text, "", 4); };
+        config.internet = [this] { return GetInternetHandle(); };
         m_pCollectionManager = new CollectionManager(sql, this, std::move(config));
     }
     return m_pCollectionManager;
@@ -302,6 +321,38 @@ MediaPlayer* PrgAPI::GetMediaPlayer() {
     return m_pMediaPlayer;
 }
 
+InternetSession* PrgAPI::GetInternetHandle() {
+    if (!m_pInternet) m_pInternet = InternetSession::Create(GetAppSettings());
+    return m_pInternet;
+}
+
+LastFMServices* PrgAPI::GetLastFMServices() {
+    if (!m_pLastFMServices) m_pLastFMServices = LastFMServices::Create(GetInternetHandle(), GetAppSettings());
+    return m_pLastFMServices;
+}
+
+InfoProviderFactory* PrgAPI::GetInfoProviderFactory() {
+    if (!m_pInfoProviderFactory) {
+        m_pInfoProviderFactory = new InfoProviderFactory();
+        m_pInfoProviderFactory->Init(GetInternetHandle(), GetAppSettings());
+        m_pInfoProviderFactory->LoadPlugins(HomePath("InfoProviders"));
+    }
+    return m_pInfoProviderFactory;
+}
+
+LocalPictureManager* PrgAPI::GetLocalPictureManager() {
+    if (!m_pLocalPictureManager) {
+        TRACE("@2{Creating Local Picture Manager...}\n");
+        std::string storage;
+        GetAppSettings()->ReadString("General", "StoragePath", storage, "");
+        InfoProviderFactory* factory = GetInfoProviderFactory();
+        m_pLocalPictureManager = new LocalPictureManager(GetSQLManager(), factory);
+        m_pLocalPictureManager->SetUseFolderImages(GetOption(OPT_IM_UseFolderImages) != 0);
+        m_pLocalPictureManager->Init(LocalPictureManager::ResolveStorageFolder(storage, GetHomeFolder()));
+    }
+    return m_pLocalPictureManager;
+}
+
 SkinManager* PrgAPI::GetSkinManager() {
     if (!m_pSkinManager) {
         const std::string skins = HomePath("Skins");
@@ -328,8 +379,8 @@ MultiTracker* PrgAPI::GetTracker() {
         TRACE("@2{Creating Tracker...}\n");
         auto option = [this](int index) { return [this, index] { return GetOption(index) != 0; }; };
         MultiTracker::Config config;
-        // The Last.fm client is not part of this program yet: its slot makes nothing.
-        config.lastFM = {option(OPT_GEN_LastFMScrobbler), [] { return std::unique_ptr<ITracker>(); }};
+        config.lastFM = {option(OPT_GEN_LastFMScrobbler),
+                         [this] { return std::make_unique<LastFMAdapterTracker>(GetLastFMServices()); }};
         config.messenger = {option(OPT_GEN_MessengerNowPlaying), [] { return std::make_unique<MSNAdapterTracker>(); }};
         config.history = {option(OPT_GEN_History),
                           [this] { return std::make_unique<LocalHistoryTracker>(GetSQLManager()); }};
@@ -417,6 +468,8 @@ void PrgAPI::SaveOptions() {
         m_pAppSettings->WriteString("General", "Language", path.empty() ? "@RES@" : path);
     }
     if (m_pSkinManager) m_pSkinManager->SaveSkinSetting(*m_pAppSettings);
+    if (m_pInfoProviderFactory) m_pInfoProviderFactory->SaveSettings();
+    if (m_pLastFMServices) m_pLastFMServices->SaveSettings(*m_pAppSettings);
     if (m_pMediaPlayer) SavePlayerState();
     OptionTable::Save(*m_pAppSettings, m_options);
     m_pAppSettings->Save();

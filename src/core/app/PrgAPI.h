@@ -21,6 +21,10 @@
 class ActionManager;
 class AppSettings;
 class ICtrlColors;
+class InfoProviderFactory;
+class InternetSession;
+class LastFMServices;
+class LocalPictureManager;
 class SkinManager;
 class AppUserInterface;
 class CollectionManager;
@@ -70,6 +74,14 @@ public:
     CollectionManager* GetCollectionManager();
     // The tag reader of user actions, at the read depth of option TagManager/Manually.
     FileTagger* GetTagger();
+    // The one internet session every web request shares, opened on the first call.
+    InternetSession* GetInternetHandle();
+    // The Last.fm client, made on the first call (user and password digest from the settings).
+    LastFMServices* GetLastFMServices();
+    // The information providers (built-in and plug-ins from "InfoProviders/").
+    InfoProviderFactory* GetInfoProviderFactory();
+    // Artist and album pictures on disk.
+    LocalPictureManager* GetLocalPictureManager();
     // The program's commands, made on the first call.
     ActionManager* GetActionManager();
     // The skins: the chosen one (General/"Skin") loaded on the first call.
@@ -166,6 +178,10 @@ private:
     CollectionManager* m_pCollectionManager = nullptr;
     FileTagger* m_pFileTagger = nullptr;
     SkinManager* m_pSkinManager = nullptr;
+    InternetSession* m_pInternet = nullptr;
+    LastFMServices* m_pLastFMServices = nullptr;
+    InfoProviderFactory* m_pInfoProviderFactory = nullptr;
+    LocalPictureManager* m_pLocalPictureManager = nullptr;
     SkinnableRegistry m_skinnables;
     MediaPlayer* m_pMediaPlayer = nullptr;
     MultiTracker* m_pTracker = nullptr;
