@@ -5,7 +5,17 @@
 #include "ui/CProgressWnd.h"
 #include "ui/UiResources.h"
 
+#include <QClipboard>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QProcess>
+#include <QUrl>
 
 QtUserInterface::~QtUserInterface() { DestroyProgress(); }
 
@@ -53,3 +63,57 @@ void QtUserInterface::DestroyProgress() {
 
 void QtUserInterface::ReleaseFonts() { UiResources::ReleaseFonts(); }
 void QtUserInterface::ReleaseIcons() { UiResources::ReleaseIcons(); }
+
+bool QtUserInterface::SetClipboardText(const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+    return true;
+}
+
+bool QtUserInterface::SetClipboardFiles(const std::vector<std::string>& paths) {
+    if (paths.empty()) return false;
+    auto* data = new QMimeData();
+    QList<QUrl> urls;
+    for (const std::string& p : paths) urls.append(QUrl::fromLocalFile(QString::fromStdString(p)));
+    data->setUrls(urls);  // text/uri-list: what file managers paste
+    QGuiApplication::clipboard()->setMimeData(data);
+    return true;
+}
+
+bool QtUserInterface::OpenWithDefaultApp(const std::string& path) {
+    // An argument list, never a shell line: the path can hold any character.
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(path)});
+}
+
+bool QtUserInterface::ShowInFileManager(const std::string& path) {
+    const QString file = QString::fromStdString(path);
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    if (reply.type() != QDBusMessage::ErrorMessage) return true;
+    // No file manager answers the call: open the folder instead.
+    return OpenWithDefaultApp(QFileInfo(file).absolutePath().toStdString());
+}
+
+bool QtUserInterface::ChooseFolder(const std::string& title, const std::string& start, std::string& folder) {
+    const QString chosen = QFileDialog::getExistingDirectory(m_mainWindow, QString::fromStdString(title),
+                                                             QString::fromStdString(start));
+    if (chosen.isEmpty()) return false;
+    folder = chosen.toStdString();
+    return true;
+}
+
+bool QtUserInterface::ChooseFile(bool save, const std::string& extension, const std::string& filter,
+                                 std::string& path) {
+    // "m3u Files (*.m3u)|*.m3u|": the name before the first "|" is what Qt shows.
+    const QString qtFilter = QString::fromStdString(filter.substr(0, filter.find('|')));
+    QFileDialog dialog(m_mainWindow);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QString::fromStdString(extension));
+    dialog.setNameFilter(qtFilter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    path = dialog.selectedFiles().first().toStdString();
+    return true;
+}

@@ -1,6 +1,7 @@
 #pragma once
-// PrgAPI's windows in the desktop program: message boxes, the progress window, and the
-// release of the shared fonts and icons.
+// PrgAPI's windows in the desktop program: message boxes, the progress window, the
+// release of the shared fonts and icons, and the desktop's services (clipboard, file
+// manager, default applications, file and folder choosers).
 #include "core/app/AppUserInterface.h"
 
 #include <QPointer>
@@ -20,6 +21,13 @@ public:
     void DestroyProgress() override;
     void ReleaseFonts() override;
     void ReleaseIcons() override;
+
+    bool SetClipboardText(const std::string& text) override;
+    bool SetClipboardFiles(const std::vector<std::string>& paths) override;
+    bool OpenWithDefaultApp(const std::string& path) override;
+    bool ShowInFileManager(const std::string& path) override;
+    bool ChooseFolder(const std::string& title, const std::string& start, std::string& folder) override;
+    bool ChooseFile(bool save, const std::string& extension, const std::string& filter, std::string& path) override;
 
 private:
     QPointer<QWidget> m_mainWindow;

@@ -4,6 +4,7 @@
 #include "ui/CHarmoriaApp.h"
 #include "ui/CHarmoriaDlg.h"
 #include "ui/CMessageDlg.h"
+#include "ui/QtUserInterface.h"
 #include "ui/UiResources.h"
 #include "support/TestSupport.h"
 
@@ -14,6 +15,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QUrl>
 #include <QDir>
 #include <QEventLoop>
 #include <QMenuBar>
@@ -136,4 +140,17 @@ TEST_F(MainWindowTest, FontsAndIcons) {
     EXPECT_EQ(UiResources::IconForMediaKind(24), 28);
     EXPECT_EQ(UiResources::IconForMediaKind(104), 29);
     EXPECT_EQ(UiResources::IconForMediaKind(200), 30);
+}
+
+TEST(QtUserInterface, ClipboardTakesTextAndFiles) {
+    App();
+    QtUserInterface ui;
+    ASSERT_TRUE(ui.SetClipboardText("/music/a b.mp3"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "/music/a b.mp3");
+    EXPECT_FALSE(ui.SetClipboardFiles({}));
+    ASSERT_TRUE(ui.SetClipboardFiles({"/music/a b.mp3", "/music/ü.flac"}));
+    const QList<QUrl> urls = QGuiApplication::clipboard()->mimeData()->urls();
+    ASSERT_EQ(urls.size(), 2);
+    EXPECT_EQ(urls[0].toLocalFile(), "/music/a b.mp3");
+    EXPECT_EQ(urls[1].toLocalFile(), QString::fromUtf8("/music/ü.flac"));
 }

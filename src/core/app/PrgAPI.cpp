@@ -322,7 +322,7 @@ MediaPlayer* PrgAPI::GetMediaPlayer() {
 }
 
 InternetSession* PrgAPI::GetInternetHandle() {
-    if (!m_pInternet) m_pInternet = InternetSession::Create(GetAppSettings());
+    std::call_once(m_internetOnce, [this] { m_pInternet = InternetSession::Create(GetAppSettings()); });
     return m_pInternet;
 }
 

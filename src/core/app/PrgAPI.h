@@ -14,6 +14,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -179,6 +180,7 @@ private:
     FileTagger* m_pFileTagger = nullptr;
     SkinManager* m_pSkinManager = nullptr;
     InternetSession* m_pInternet = nullptr;
+    std::once_flag m_internetOnce;  // job threads may ask for the session first
     LastFMServices* m_pLastFMServices = nullptr;
     InfoProviderFactory* m_pInfoProviderFactory = nullptr;
     LocalPictureManager* m_pLocalPictureManager = nullptr;
