@@ -4,7 +4,24 @@
 
 namespace {
 
-void AppendUtf8(std::string& out, uint32_t cp) {
+// Decodes one UTF-8 sequence at i; returns 0xFFFD and advances one byte on bad input.
+uint32_t NextCodePoint(const std::string& s, size_t& i) {
+    char32_t cp = 0;
+    if (TextEncoding::DecodeNext(s, i, cp)) return cp;
+    ++i;
+    return 0xFFFD;
+}
+
+// Windows-1252 bytes 0x80..0x9F; 0 marks the five unassigned ones (kept as C1 controls).
+const uint16_t kCp1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+}  // namespace
+
+void TextEncoding::AppendUtf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
     } else if (cp < 0x800) {
@@ -22,40 +39,42 @@ void AppendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
-// Decodes one UTF-8 sequence at i; returns 0xFFFD and advances one byte on bad input.
-uint32_t NextCodePoint(const std::string& s, size_t& i) {
+bool TextEncoding::DecodeNext(std::string_view s, size_t& i, char32_t& cp) {
+    if (i >= s.size()) return false;
     const unsigned char c = static_cast<unsigned char>(s[i]);
-    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    const int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) return false;
+    char32_t v = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
     for (int k = 1; k < len; ++k) {
         const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (cc & 0x3F);
+        if ((cc & 0xC0) != 0x80) return false;
+        v = (v << 6) | (cc & 0x3F);
     }
-    static const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return 0xFFFD;
-    }
+    static const char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (v < kMin[len] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+    cp = v;
     i += len;
-    return cp;
+    return true;
 }
 
-// Windows-1252 bytes 0x80..0x9F; 0 marks the five unassigned ones (kept as C1 controls).
-const uint16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-}  // namespace
+bool TextEncoding::Utf8ToCp1252(const std::string& utf8, std::string& bytes) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t cp = 0;
+        if (!DecodeNext(utf8, i, cp)) return false;
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        int k = 0;
+        while (k < 32 && (kCp1252High[k] == 0 || kCp1252High[k] != cp)) ++k;
+        if (k == 32) return false;
+        out += static_cast<char>(0x80 + k);
+    }
+    bytes = std::move(out);
+    return true;
+}
 
 std::string TextEncoding::Utf16ToUtf8(const char* data, size_t size, bool bigEndian) {
     std::string out;
@@ -71,13 +90,13 @@ std::string TextEncoding::Utf16ToUtf8(const char* data, size_t size, bool bigEnd
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
             const uint32_t low = unit(i + 1);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                TextEncoding::AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
                 ++i;
                 continue;
             }
         }
         if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-        AppendUtf8(out, u);
+        TextEncoding::AppendUtf8(out, u);
     }
     return out;
 }
@@ -106,9 +125,9 @@ std::string TextEncoding::Cp1252ToUtf8(const std::string& bytes) {
     out.reserve(bytes.size() + bytes.size() / 4);
     for (unsigned char c : bytes) {
         if (c >= 0x80 && c < 0xA0 && kCp1252High[c - 0x80] != 0) {
-            AppendUtf8(out, kCp1252High[c - 0x80]);
+            TextEncoding::AppendUtf8(out, kCp1252High[c - 0x80]);
         } else {
-            AppendUtf8(out, c);
+            TextEncoding::AppendUtf8(out, c);
         }
     }
     return out;

@@ -3,6 +3,7 @@
 // order, and Windows-1252 for the 8-bit files other systems wrote.
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 class TextEncoding {
 public:
@@ -15,4 +16,12 @@ public:
     static std::string Utf8ToUtf16LE(const std::string& utf8);
     static std::string Cp1252ToUtf8(const std::string& bytes);
     static bool IsValidUtf8(const std::string& bytes);
+    // The text in Windows-1252; false when it is not valid UTF-8 or has a character that
+    // code page lacks.
+    static bool Utf8ToCp1252(const std::string& utf8, std::string& bytes);
+
+    // One UTF-8 sequence at s[i] into cp, advancing i; false (i unchanged) on a malformed,
+    // overlong or surrogate one.
+    static bool DecodeNext(std::string_view s, size_t& i, char32_t& cp);
+    static void AppendUtf8(std::string& out, char32_t cp);
 };
