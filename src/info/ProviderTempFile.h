@@ -1,0 +1,27 @@
+#pragma once
+// The temporary file a picture provider downloads into before the picture manager copies
+// the picture into its cache. Files live in a folder of this process made once with owner-only
+// access (not directly in the shared temporary folder, where a predictable name could be taken
+// by someone else first); the file is deleted with the object.
+#include <string>
+
+class ProviderTempFile {
+public:
+    // folder + prefix + number + ".tmp"
+    ProviderTempFile(const char* prefix, int number);
+    ~ProviderTempFile();
+    ProviderTempFile(const ProviderTempFile&) = delete;
+    ProviderTempFile& operator=(const ProviderTempFile&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    // Size in bytes of the file now; -1 when it does not exist.
+    long long Size() const;
+    void Remove() const;
+
+    // "$TMPDIR/harmoria-XXXXXX/" (or under /tmp), made on the first call; empty when it
+    // cannot be made.
+    static const std::string& Folder();
+
+private:
+    std::string m_path;
+};
