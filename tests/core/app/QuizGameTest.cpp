@@ -56,9 +56,16 @@ TEST(QuizGameKinds, TableMenuAndNormalizing) {
     EXPECT_STREQ(QuizGameKinds::Get(9).name, "Normal");
 }
 
-TEST(QuizGameLevel, IsTheNumberOfDigitsOfTheEligibleCount) {
+TEST(QuizGameHelpers, IsTheNumberOfDigitsOfTheEligibleCount) {
     const std::pair<int, int> cases[] = {{0, 0}, {-5, 0}, {1, 1}, {9, 1}, {10, 2}, {99, 2}, {999, 3}, {1000, 4}, {100000, 6}};
     for (auto [count, level] : cases) EXPECT_EQ(QuizGame::LevelFor(count), level) << count;
+}
+
+TEST(QuizGameHelpers, BestScoreDatesAreLongDates) {
+    // Noon UTC, the same calendar day in nearly every time zone.
+    const std::string date = QuizGame::FormatLongDate(1765627200);  // 2025-12-13 12:00 UTC
+    EXPECT_NE(date.find("December 2025"), std::string::npos) << date;
+    EXPECT_NE(date.find("day, 1"), std::string::npos) << date;
 }
 
 class FakeClock : public QuizClock {
