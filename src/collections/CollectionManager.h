@@ -79,6 +79,8 @@ public:
     static const char* GetCollectionTypeLabel(int type);
 
     bool IsUpdating() const { return !m_updating.empty(); }
+    // Collections with a job queued or running.
+    int GetUpdatingCount() const { return static_cast<int>(m_updating.size()); }
     bool IsCollectionUpdating(int collectionID) const { return m_updating.count(collectionID) != 0; }
     // Shared with the running job: read for display only.
     const CollectionProgress& GetProgress() const { return *m_progress; }

@@ -6,6 +6,7 @@
 #include "core/app/PrgAPI.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
+#include "ui/CStatusBarChDlg.h"
 #include "ui/UiResources.h"
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSessionManager>
+#include <QVBoxLayout>
 
 CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral("Harmoria"));
@@ -26,8 +28,23 @@ CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
     ReloadStrings();
 
+    // The panes come later; for now the window is the player control bar under an empty area.
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    m_playerBar = new CStatusBarChDlg(central);
+    layout->addWidget(m_playerBar);
+    setCentralWidget(central);
+    connect(m_playerBar, &CStatusBarChDlg::startMenuRequested, this, [this](const QPoint& at) {
+        m_fileMenu->popup(at - QPoint(0, m_fileMenu->sizeHint().height()));
+    });
+
     PrgAPI* api = PrgAPI::Instance();
     api->RegisterReceiver(this);
+    api->RegisterReceiver(m_playerBar);
+    api->SetNotificationTarget(m_playerBar);
     m_postedTimer.setInterval(500);
     connect(&m_postedTimer, &QTimer::timeout, this, [] {
         if (PrgAPI* a = PrgAPI::InstanceIfExists()) a->ProcessPostedMessages();
@@ -47,7 +64,10 @@ CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
     // The player is made just after the window shows (it restores the last session), then
     // driven every 40 ms: its engines have no event loop of their own.
     QTimer::singleShot(50, this, [this] {
-        if (PrgAPI* a = PrgAPI::InstanceIfExists()) a->GetMediaPlayer();
+        if (PrgAPI* a = PrgAPI::InstanceIfExists()) {
+            m_playerBar->SetPlayer(a->GetMediaPlayer());
+            m_playerBar->OnMessage(AMSG_PlayerSettingsChanged, 0, 0);
+        }
         m_playerTimer.start();
     });
     m_playerTimer.setInterval(40);
@@ -73,7 +93,11 @@ CHarmoriaDlg::~CHarmoriaDlg() {
     m_postedTimer.stop();
     m_secondTimer.stop();
     m_playerTimer.stop();
-    if (PrgAPI* api = PrgAPI::InstanceIfExists()) api->UnregisterReceiver(this);
+    if (PrgAPI* api = PrgAPI::InstanceIfExists()) {
+        api->UnregisterReceiver(this);
+        api->UnregisterReceiver(m_playerBar);
+        if (api->GetNotificationTarget() == m_playerBar) api->SetNotificationTarget(nullptr);
+    }
 }
 
 void CHarmoriaDlg::ReloadStrings() {

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+class CStatusBarChDlg;
 class QAction;
 class QMenu;
 
@@ -25,6 +26,7 @@ public:
     void OnArgumentRecord(const QString& text, bool hasData);
     // To the front if visible, else restored.
     void BringToFront();
+    CStatusBarChDlg* GetPlayerBar() const { return m_playerBar; }
 
 signals:
     // A media location handed over: play it (enqueue false) or enqueue it.
@@ -33,6 +35,7 @@ signals:
 private:
     QMenu* m_fileMenu = nullptr;
     QAction* m_exitAction = nullptr;
+    CStatusBarChDlg* m_playerBar = nullptr;
     QTimer m_postedTimer;
     QTimer m_secondTimer;
     QTimer m_playerTimer;
