@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPixmap>
+
+#include <cstdlib>
 
 namespace {
 QApplication* App() {
@@ -82,6 +85,10 @@ TEST(CStatusBarChDlg, ShowsThePlayingItemAndQueuesNotifications) {
         bar.OnSecond();
         EXPECT_EQ(bar.TitleText(), "<b>&lt;Song&gt;</b> - Band &amp; Co") << "names are never markup";
         EXPECT_EQ(bar.TimeText(), "00:01|00:03");
+        if (const char* dir = getenv("HARMORIA_UI_SNAPSHOT_DIR")) {
+            bar.show();
+            bar.grab().save(QString(dir) + "/player-bar.png");
+        }
 
         EXPECT_EQ(bar.ShowMessage("first", "", 1), 1);
         EXPECT_EQ(bar.TickerText(), "first");
