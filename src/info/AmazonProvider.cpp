@@ -194,6 +194,9 @@ bool AmazonProvider::ParseReview(const std::string& reply, std::string& text) {
         // Whatever markup is left ends the review: cut before it.
         size_t p = text.find('<');
         if (p != std::string::npos && p > 0) text.resize(p);
+        // The review is HTML: its character references become text (after the cut, so that
+        // a decoded "<" cuts nothing).
+        DecodeHtmlEntities(text);
     }
     if (reader.Find("Tracks", 3)) {
         while (reader.Find("Disc", 4)) {

@@ -305,7 +305,9 @@ bool InfoDownloadManager::Queue(const std::shared_ptr<InfoProviderJob>& job) {
         m_queue->SetMaxThreads(m_maxJobs);
         m_queue->SetStartDelay(m_startDelayMs);
     }
-    return m_queue->AddJob(job);
+    if (!m_queue->AddJob(job)) return false;
+    ++m_unconsumed;
+    return true;
 }
 
 bool InfoDownloadManager::IsFirstRequestInThisSession(const InfoRequest& request) {
@@ -328,7 +330,9 @@ void InfoDownloadManager::ConsumeResult() {
     while (m_queue && m_queue->GetFinishedJob(finished)) {
         auto job = std::dynamic_pointer_cast<InfoProviderJob>(finished);
         finished.reset();
-        if (job) ProcessFinished(job);
+        if (!job) continue;
+        if (m_unconsumed > 0) --m_unconsumed;
+        ProcessFinished(job);
     }
     m_consuming = false;
 }

@@ -96,6 +96,9 @@ public:
 
     // Waiting plus running jobs; 0 before the queue exists.
     int GetActiveJobCount();
+    // Jobs handed to the queue whose results ConsumeResult has not taken yet (waiting,
+    // running or finished).
+    int GetUnconsumedJobCount() const { return m_unconsumed; }
 
     // The hash of a request: kind + h(album) + h(title) + h(artist), where h(s) is the sum of
     // each character times its index (null: 0), in 32-bit arithmetic.
@@ -140,5 +143,6 @@ private:
     bool m_doNotAskAgain = false;
     bool m_cancelAll = false;
     bool m_consuming = false;
+    int m_unconsumed = 0;
     std::set<std::int32_t> m_tried;
 };

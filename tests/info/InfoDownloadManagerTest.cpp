@@ -148,10 +148,7 @@ protected:
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < until) {
             manager->ConsumeResult();
-            if (manager->GetActiveJobCount() == 0) {
-                manager->ConsumeResult();
-                if (manager->GetActiveJobCount() == 0) return;
-            }
+            if (manager->GetUnconsumedJobCount() == 0) return;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         ADD_FAILURE() << "jobs did not end";
@@ -255,7 +252,7 @@ TEST_F(DownloadManager, AutomaticRequestsOncePerRunButMenusAlways) {
     EXPECT_FALSE(manager->RequestArtistInfo(track->artist, nullptr, false, false));
     EXPECT_TRUE(log.sink->Contains("Already Tried this request in this session. 'Artist picture'"));
     EXPECT_TRUE(manager->RequestArtistInfo(track->artist, "LAFM", true, false));
-    EXPECT_GE(manager->GetActiveJobCount(), 0);
+    EXPECT_EQ(manager->GetUnconsumedJobCount(), 2);
     Drain();
     EXPECT_EQ(scripts["LAFM"]->calls, 2);
 

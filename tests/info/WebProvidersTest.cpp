@@ -199,7 +199,7 @@ std::string Reply(const std::string& isValid, const std::string& items) {
 TEST_F(WebProviders, AmazonReviewWithTrackListAndTheRequestItSends) {
     const std::string item =
         "<Item><ASIN>1</ASIN><EditorialReviews><EditorialReview><Source>x</Source>"
-        "<Content>A &lt;i&gt;great&lt;/i&gt; album.&lt;p&gt;Second paragraph</Content></EditorialReview>"
+        "<Content>A &lt;i&gt;great&lt;/i&gt; album &amp;amp; more.&lt;p&gt;Second paragraph</Content></EditorialReview>"
         "</EditorialReviews><Tracks><Disc Number=\"1\"><Track Number=\"1\">Intro</Track>"
         "<Track Number=\"2\">Song &amp; Dance</Track></Disc><Disc Number=\"2\"><Track Number=\"1\">Bonus</Track>"
         "</Disc></Tracks></Item><Item><Tracks><Disc><Track Number=\"9\">Other album</Track></Disc></Tracks></Item>";
@@ -210,7 +210,8 @@ TEST_F(WebProviders, AmazonReviewWithTrackListAndTheRequestItSends) {
     ASSERT_TRUE(provider.OpenRequest(&req));
     InfoResult result;
     ASSERT_TRUE(provider.GetNextResult(result));
-    EXPECT_STREQ(result.text, "A great album.\r\n1. Intro\r\n2. Song & Dance\r\n\r\n1. Bonus\r\n");
+    // Cut before the first tag left, with the full stop kept; references decoded.
+    EXPECT_STREQ(result.text, "A great album & more.\r\n1. Intro\r\n2. Song & Dance\r\n\r\n1. Bonus\r\n");
     EXPECT_STREQ(result.providerName, AmazonProvider::ProviderName);
     EXPECT_FALSE(provider.GetNextResult(result)) << "one candidate per request";
 

@@ -1,0 +1,31 @@
+#include "info/InfoRetrievalPage.h"
+
+#include <cstdlib>
+
+#include "core/OptionTable.h"
+#include "info/InfoDownloadManager.h"
+#include "info/LocalPictureManager.h"
+
+void InfoRetrievalPage::Load(const std::function<int(int option)>& getOption) {
+    activationDelay = std::to_string(getOption(OPT_IM_ActivationDelay));
+    artistBiography = getOption(OPT_IM_AutoDlArtistBio) != 0;
+    artistPicture = getOption(OPT_IM_AutoDlArtistPicture) != 0;
+    albumPicture = getOption(OPT_IM_AutoDlAlbumPicture) != 0;
+    albumReview = getOption(OPT_IM_AutoDlAlbumReview) != 0;
+    useFolderImages = getOption(OPT_IM_UseFolderImages) != 0;
+}
+
+void InfoRetrievalPage::Apply(const std::function<void(int option, int value)>& setOption,
+                              LocalPictureManager* pictures) const {
+    std::string digits = activationDelay.substr(0, MaxDelayChars);
+    // Numbers beyond an int are simply "above 60".
+    long long delay = std::strtoll(digits.c_str(), nullptr, 10);
+    delay = delay < 1 ? 1 : delay > 60 ? 60 : delay;
+    setOption(OPT_IM_ActivationDelay, InfoDownloadManager::ClampActivationDelay(static_cast<int>(delay)));
+    setOption(OPT_IM_AutoDlArtistBio, artistBiography ? 1 : 0);
+    setOption(OPT_IM_AutoDlArtistPicture, artistPicture ? 1 : 0);
+    setOption(OPT_IM_AutoDlAlbumPicture, albumPicture ? 1 : 0);
+    setOption(OPT_IM_AutoDlAlbumReview, albumReview ? 1 : 0);
+    setOption(OPT_IM_UseFolderImages, useFolderImages ? 1 : 0);
+    if (pictures) pictures->SetUseFolderImages(useFolderImages);
+}
