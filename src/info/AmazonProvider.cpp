@@ -167,7 +167,7 @@ std::string AmazonProvider::BuildUrl(const std::string& responseGroup, bool mask
 }
 
 bool AmazonProvider::Fetch(const std::string& responseGroup, std::string& reply) {
-    WebRequestOptions options;
+    WebRequestOptions options = RequestOptions();
     options.logUrl = BuildUrl(responseGroup, true);
     return DownloadWebPageW(reply, m_session, BuildUrl(responseGroup), options);
 }
@@ -237,8 +237,9 @@ bool AmazonProvider::GetAlbumPicture(InfoResult& result) {
     std::vector<std::string> urls;
     if (!Fetch("Images", reply) || !ParsePictureUrls(reply, urls)) return false;
     for (const std::string& url : urls) {
+        if (Aborted()) break;
         m_tempFile->Remove();
-        if (DownloadToFile(m_tempFile->Path(), m_session, url)) {
+        if (DownloadToFile(m_tempFile->Path(), m_session, url, RequestOptions())) {
             m_text = m_tempFile->Path();
             m_providerName = ProviderName;
             return Deliver(result);

@@ -177,16 +177,16 @@ bool GoogleLyricsProvider::GetNextResult(InfoResult& result) {
         std::string url = m_searchUrl + "?q=";
         UrlEncode(url, BuildQuery(m_request.Artist(), m_request.Title(), kind == IRK_Lyrics));
         std::string page;
-        if (DownloadWebPageW(page, m_session, url))
+        if (DownloadWebPageW(page, m_session, url, RequestOptions()))
             m_links = CollectLinks(page, kind == IRK_Lyrics);
         else
             TRACE("@1 GoogleLyricsProvider::NextResult(). Dowloading Google Page (FAILED)\r\n");
     }
     std::string shortText;
-    while (m_nextLink < m_links.size()) {
+    while (m_nextLink < m_links.size() && !Aborted()) {
         const std::string& link = m_links[m_nextLink++];
         std::string page;
-        if (!DownloadWebPageUnicode(page, m_session, link)) {
+        if (!DownloadWebPageUnicode(page, m_session, link, RequestOptions())) {
             TRACE("@1 GoogleLyricsProvider::GetResult(). Dowloading Lyrics Page (FAILED) '%s'\r\n", link.c_str());
             continue;
         }

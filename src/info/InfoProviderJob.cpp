@@ -1,5 +1,7 @@
 #include "info/InfoProviderJob.h"
 
+#include "info/WebInfoProvider.h"
+
 InfoProviderJob::InfoProviderJob(std::unique_ptr<IInfoProvider> provider, int recordID, int storedKind)
     : m_provider(std::move(provider)), m_recordID(recordID), m_storedKind(storedKind) {}
 
@@ -10,6 +12,8 @@ void InfoProviderJob::Execute() {
     m_resultText.clear();
     m_resultProvider.clear();
     if (m_provider) {
+        // Web providers stop their downloads when the job is aborted.
+        if (auto* web = dynamic_cast<WebInfoProvider*>(m_provider.get())) web->SetAbortFlag(&m_abort);
         InfoResult result;
         m_success = m_provider->GetNextResult(result);
         if (m_success) {

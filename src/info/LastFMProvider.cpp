@@ -126,11 +126,12 @@ bool LastFMProvider::GetArtistInfo(InfoResult& result) {
     UrlEncode(path, m_request.Artist());
     path += "/+wiki";
     std::string page;
-    bool valid = DownloadWebPageUnicode(page, m_session, SiteRoot(m_language) + path) && IsWikiPageValid(page);
-    if (!valid && m_language != 0) {
+    const WebRequestOptions options = RequestOptions();
+    bool valid = DownloadWebPageUnicode(page, m_session, SiteRoot(m_language) + path, options) && IsWikiPageValid(page);
+    if (!valid && m_language != 0 && !Aborted()) {
         // No biography in this language yet: the main site's.
         page.clear();
-        valid = DownloadWebPageUnicode(page, m_session, SiteRoot(0) + path) && IsWikiPageValid(page);
+        valid = DownloadWebPageUnicode(page, m_session, SiteRoot(0) + path, options) && IsWikiPageValid(page);
     }
     if (!valid) return false;
     m_text = ExtractBiography(page);
@@ -175,7 +176,7 @@ bool LastFMProvider::GetArtistPicture(InfoResult& result) {
         UrlEncode(url, m_request.Artist());
         url += "/+images";
         std::string page;
-        if (!DownloadWebPageW(page, m_session, url)) return false;
+        if (!DownloadWebPageW(page, m_session, url, RequestOptions())) return false;
         m_pictureLinks = ParseImageLinks(page);
         if (m_pictureLinks.empty())
             TRACE("@1 LastFMProvider::GetArtistPicture. Can't find '%s'\r\n", kThumbnail);
@@ -185,11 +186,11 @@ bool LastFMProvider::GetArtistPicture(InfoResult& result) {
         TRACE("@3 LastFMProvider::ArtistPicture. Using Cached Page\r\n");
     }
     if (m_tempFile->Path().empty()) return false;
-    while (m_nextPicture < m_pictureLinks.size()) {
+    while (m_nextPicture < m_pictureLinks.size() && !Aborted()) {
         const std::string& link = m_pictureLinks[m_nextPicture++];
         // A failed download leaves whatever was there: never take it for this link's picture.
         m_tempFile->Remove();
-        if (!DownloadToFile(m_tempFile->Path(), m_session, link)) continue;
+        if (!DownloadToFile(m_tempFile->Path(), m_session, link, RequestOptions())) continue;
         long long size = m_tempFile->Size();
         if (size > MinPictureSize && size != PlaceholderSize1 && size != PlaceholderSize2) {
             m_text = m_tempFile->Path();

@@ -1,5 +1,7 @@
 #include "info/WebInfoProvider.h"
 
+#include "info/WebPageDownload.h"
+
 bool WebInfoProvider::GetSettingInfo(int, ProviderSettingInfo&) { return false; }
 int WebInfoProvider::GetIntSetting(int) { return 0; }
 const char* WebInfoProvider::GetStringSetting(int) { return ""; }
@@ -22,4 +24,10 @@ bool WebInfoProvider::Deliver(InfoResult& result) {
     result.providerName = m_providerName.c_str();
     ++m_candidate;
     return true;
+}
+
+WebRequestOptions WebInfoProvider::RequestOptions() const {
+    WebRequestOptions options;
+    options.abort = m_abort;
+    return options;
 }

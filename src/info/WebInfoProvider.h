@@ -2,10 +2,13 @@
 // What the built-in web providers share: the kept request, the current result texts, the
 // candidate counter and the internet session. They have no picture store of their own
 // (AddResult / DeleteCurrentResult refuse) and, unless a provider says otherwise, no settings.
+#include <atomic>
 #include <string>
 
 #include "info/IInfoProvider.h"
 #include "info/StoredInfoRequest.h"
+
+struct WebRequestOptions;
 
 class WebInfoProvider : public IInfoProvider {
 public:
@@ -23,7 +26,15 @@ public:
     void SetInternetSession(InternetSession* session) override { m_session = session; }
     InternetSession* GetInternetSession() override { return m_session; }
 
+    // A flag another thread raises to stop the running GetNextResult early (its request
+    // fails at once and no further candidate is tried). Borrowed; null = none.
+    void SetAbortFlag(const std::atomic<bool>* abort) { m_abort = abort; }
+
 protected:
+    bool Aborted() const { return m_abort && m_abort->load(); }
+    // Options of every web request: the abort flag.
+    WebRequestOptions RequestOptions() const;
+
     // Called by OpenRequest after the request was kept: forget the previous candidates.
     virtual void ResetCandidates() {}
     // Fills the result with the request's kind and the kept texts.
@@ -34,4 +45,5 @@ protected:
     std::string m_providerName;  // the source of the current result
     int m_candidate = 0;         // results handed out for this request
     InternetSession* m_session = nullptr;
+    const std::atomic<bool>* m_abort = nullptr;
 };

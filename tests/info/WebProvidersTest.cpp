@@ -2,7 +2,9 @@
 // of the pages they get (good, odd and hostile), and where their pictures go.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <memory>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "info/AmazonProvider.h"
 #include "info/BuiltInWebProviders.h"
 #include "info/GoogleLyricsProvider.h"
+#include "info/InfoProviderJob.h"
 #include "info/InfoProviderFactory.h"
 #include "info/InternetSession.h"
 #include "info/LastFMProvider.h"
@@ -414,6 +417,30 @@ TEST_F(WebProviders, SourceHostOfALink) {
 }
 
 // ---- Common ----
+
+TEST_F(WebProviders, AbortingTheJobStopsARequestInProgress) {
+    LocalHttpServer server([](const HttpRequest&) {
+        HttpResponse r = Body("<div id=\"wiki\">late</div>");
+        r.delayMs = 4000;
+        return r;
+    });
+    auto provider = std::make_unique<LastFMProvider>(Sites(server));
+    provider->SetInternetSession(&session);
+    provider->SetIntSetting(0, 2);  // a language site, so that a second page would follow
+    InfoRequest req = Request(IRK_ArtistInfo, "Band");
+    ASSERT_TRUE(provider->OpenRequest(&req));
+    InfoProviderJob job(std::move(provider), 1, 1);
+    auto start = std::chrono::steady_clock::now();
+    std::thread worker([&] { job.Execute(); });
+    while (server.RequestCount() == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(3))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    job.Abort();
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    EXPECT_EQ(job.GetStatus(), InfoProviderJob::ST_Aborted);
+    EXPECT_FALSE(job.HasResult());
+    EXPECT_EQ(server.RequestCount(), 1u) << "the main site is not asked after an abort";
+}
 
 TEST_F(WebProviders, RequestsOfOtherKindsOrWithoutTheirTextsAreRefused) {
     std::vector<std::unique_ptr<IInfoProvider>> providers = BuiltInWebProviders::Make(nullptr);
