@@ -108,6 +108,24 @@ private:
     pugi::xml_node m_current;
 };
 
+// Removes every "<i>", "</i>", "<I>" and "</I>" in one pass (a reply may hold millions).
+void RemoveItalics(std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == '<') {
+            size_t slash = i + 1 < text.size() && text[i + 1] == '/' ? 1 : 0;
+            size_t at = i + 1 + slash;
+            if (at + 1 < text.size() && (text[at] == 'i' || text[at] == 'I') && text[at + 1] == '>') {
+                i = at + 2;
+                continue;
+            }
+        }
+        out += text[i++];
+    }
+    text.swap(out);
+}
+
 bool OpenValidReply(ReplyReader& reader, const std::string& reply) {
     if (!reader.Load(reply)) return false;
     if (!reader.Find("ItemSearchResponse", 0) || !reader.Find("Items", 1) || !reader.Find("Request", 2) ||
@@ -190,7 +208,7 @@ bool AmazonProvider::ParseReview(const std::string& reply, std::string& text) {
     if (!OpenValidReply(reader, reply) || !reader.Find("Item", 2)) return false;
     if (reader.Find("EditorialReviews", 3) && reader.Find("EditorialReview", 4) && reader.Find("Content", 5)) {
         text = reader.Text();
-        for (const char* tag : {"<i>", "</i>", "<I>", "</I>"}) ReplaceAll(text, tag, "");
+        RemoveItalics(text);
         // Whatever markup is left ends the review: cut before it.
         size_t p = text.find('<');
         if (p != std::string::npos && p > 0) text.resize(p);
