@@ -225,6 +225,15 @@ TEST_F(WebProviders, AmazonReviewWithTrackListAndTheRequestItSends) {
     // The identifier never reaches the log.
     EXPECT_FALSE(log.sink->Contains("SECRETID"));
     EXPECT_TRUE(log.sink->Contains("SubscriptionId=****"));
+
+    // Nor when the service fails.
+    LocalHttpServer failing([](const HttpRequest&) { return Body("", 500); });
+    AmazonProvider broken(failing.Url("/onca/xml"), "SECRETID0123456789AB");
+    broken.SetInternetSession(&session);
+    ASSERT_TRUE(broken.OpenRequest(&req));
+    EXPECT_FALSE(broken.GetNextResult(result));
+    EXPECT_EQ(failing.RequestCount(), 1u);
+    EXPECT_FALSE(log.sink->Contains("SECRETID"));
 }
 
 TEST_F(WebProviders, AmazonRepliesThatGiveNothing) {
