@@ -126,6 +126,8 @@ protected:
         };
         host.confirm = [this](InfoDownloadManager::Confirmation& c) {
             confirmations.push_back(c);
+            // The dialog's message loop lets the one-second timer in.
+            if (reenter) manager->ConsumeResult();
             auto answer = answers.empty() ? InfoDownloadManager::CA_Accept : answers.front().first;
             if (!answers.empty()) {
                 c.doNotAskAgain = answers.front().second;
@@ -187,6 +189,7 @@ protected:
     std::vector<InfoDownloadManager::Confirmation> confirmations;
     std::deque<std::pair<InfoDownloadManager::ConfirmAnswer, bool>> answers;
     std::string edit;
+    bool reenter = false;
     std::int64_t now = 1700000000;
     std::unique_ptr<InfoDownloadManager> manager;
     ScopedLogCapture log;
@@ -418,6 +421,16 @@ TEST_F(DownloadManager, LyricsAreConfirmedEditedTaggedAndSent) {
     EXPECT_EQ(confirmations.size(), 3u);
     EXPECT_EQ(Stored(4), "new words");
     EXPECT_EQ(sent.size(), 1u);
+}
+
+TEST_F(DownloadManager, ConsumingFromInsideTheConfirmationReturnsAtOnce) {
+    scripts["GOLY"]->results = {"words"};
+    reenter = true;
+    ASSERT_TRUE(manager->RequestLyrics(*track, Artist(), nullptr, false, false));
+    Drain();
+    EXPECT_TRUE(log.sink->Contains("InfoDownloadManager::ConsumeResult. Re-entrance protection"));
+    EXPECT_EQ(confirmations.size(), 1u);
+    EXPECT_EQ(Stored(4), "words");
 }
 
 TEST_F(DownloadManager, CancelWithDoNotAskAgainStopsEveryDownloadUntilTheNextLyricsRequest) {
