@@ -15,6 +15,8 @@
 #include "core/app/ArgumentHandOver.h"
 #include "core/app/HMCtrlStrings.h"
 #include "core/app/ObjFactory.h"
+#include "info/BuiltInWebProviders.h"
+#include "info/InfoDownloadManager.h"
 #include "info/InfoProviderFactory.h"
 #include "info/InternetSession.h"
 #include "info/LocalPictureManager.h"
@@ -176,6 +178,9 @@ PrgAPI::~PrgAPI() {
     TRACE("@2*delete* m_pLocalPictureManager\r\n");
     delete m_pLocalPictureManager;
     m_pLocalPictureManager = nullptr;
+    TRACE("@2*delete* m_pInfoDownloadManager\r\n");
+    delete m_pInfoDownloadManager;
+    m_pInfoDownloadManager = nullptr;
     TRACE("@2*delete* m_pActionManager\r\n");
     delete m_pActionManager;
     m_pActionManager = nullptr;
@@ -335,6 +340,7 @@ InfoProviderFactory* PrgAPI::GetInfoProviderFactory() {
     if (!m_pInfoProviderFactory) {
         m_pInfoProviderFactory = new InfoProviderFactory();
         m_pInfoProviderFactory->Init(GetInternetHandle(), GetAppSettings());
+        m_pInfoProviderFactory->SetBuiltInProviderMaker([this] { return BuiltInWebProviders::Make(GetAppSettings()); });
         m_pInfoProviderFactory->LoadPlugins(HomePath("InfoProviders"));
     }
     return m_pInfoProviderFactory;
@@ -351,6 +357,26 @@ LocalPictureManager* PrgAPI::GetLocalPictureManager() {
         m_pLocalPictureManager->Init(LocalPictureManager::ResolveStorageFolder(storage, GetHomeFolder()));
     }
     return m_pLocalPictureManager;
+}
+
+InfoDownloadManager* PrgAPI::GetInfoDownloadManager() {
+    if (!m_pInfoDownloadManager) {
+        InfoDownloadManager::Host host;
+        host.getOption = [this](int i) { return GetOption(i); };
+        host.getString = [this](int id) { return GetString(id); };
+        host.infoKindName = [this](int kind) { return GetStringForInfoItemType(kind); };
+        host.notifyUser = [this](const std::string& t, const std::string& c, int level) { NotifyUser(t, c, level); };
+        host.tagLyrics = [this](const FullTrackRecord& t, const std::string& lyrics) {
+            TagInfo tag;
+            tag.Lyrics = lyrics;
+            tag.ValidFields = TIF_Lyrics;
+            return GetActionManager()->TagTrack(t.track.location, tag);
+        };
+        // No confirmation dialog yet: the manager accepts downloaded texts as they come.
+        m_pInfoDownloadManager = new InfoDownloadManager(GetInfoProviderFactory(), GetSQLManager(),
+                                                         GetLocalPictureManager(), this, host);
+    }
+    return m_pInfoDownloadManager;
 }
 
 SkinManager* PrgAPI::GetSkinManager() {
@@ -393,6 +419,7 @@ MultiTracker* PrgAPI::GetTracker() {
 
 void PrgAPI::HistoryTick() {
     if (m_pMediaPlayer) GetActionManager()->HistoryTick();
+    if (m_pInfoDownloadManager) m_pInfoDownloadManager->ConsumeResult();
 }
 
 ActionManager* PrgAPI::GetActionManager() {

@@ -22,6 +22,7 @@
 class ActionManager;
 class AppSettings;
 class ICtrlColors;
+class InfoDownloadManager;
 class InfoProviderFactory;
 class InternetSession;
 class LastFMServices;
@@ -83,6 +84,9 @@ public:
     InfoProviderFactory* GetInfoProviderFactory();
     // Artist and album pictures on disk.
     LocalPictureManager* GetLocalPictureManager();
+    // Biographies, reviews, lyrics and pictures fetched in the background.
+    InfoDownloadManager* GetInfoDownloadManager();
+    bool HasInfoDownloadManager() const { return m_pInfoDownloadManager != nullptr; }
     // The program's commands, made on the first call.
     ActionManager* GetActionManager();
     // The skins: the chosen one (General/"Skin") loaded on the first call.
@@ -184,6 +188,7 @@ private:
     LastFMServices* m_pLastFMServices = nullptr;
     InfoProviderFactory* m_pInfoProviderFactory = nullptr;
     LocalPictureManager* m_pLocalPictureManager = nullptr;
+    InfoDownloadManager* m_pInfoDownloadManager = nullptr;
     SkinnableRegistry m_skinnables;
     MediaPlayer* m_pMediaPlayer = nullptr;
     MultiTracker* m_pTracker = nullptr;

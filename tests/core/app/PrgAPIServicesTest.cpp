@@ -1,5 +1,6 @@
 // Services as the application makes them: made once, their settings saved at shut-down.
 #include "appearance/SkinManager.h"
+#include "info/InfoDownloadManager.h"
 #include "info/InfoProviderFactory.h"
 #include "info/InternetSession.h"
 #include "info/LocalPictureManager.h"
@@ -52,6 +53,10 @@ TEST(PrgAPIServices, InternetLastFMProvidersAndPicturesAreMadeOnceAndSaved) {
     LocalPictureManager* pictures = api->GetLocalPictureManager();
     ASSERT_NE(pictures, nullptr);
     EXPECT_EQ(api->GetLocalPictureManager(), pictures);
+    EXPECT_FALSE(api->HasInfoDownloadManager());
+    InfoDownloadManager* downloads = api->GetInfoDownloadManager();
+    ASSERT_NE(downloads, nullptr);
+    EXPECT_EQ(api->GetInfoDownloadManager(), downloads);
     PrgAPI::DeleteInstance();
     IniFile ini(home.file("harmoria.ini"));
     ini.Load();

@@ -326,6 +326,7 @@ TEST_F(PrgAPITest, ShutDownOrder) {
                               "*delete* m_pCollectionManager",
                               "*delete* m_pMediaPlayer",
                               "*delete* m_pLocalPictureManager",
+                              "*delete* m_pInfoDownloadManager",
                               "*delete* m_pActionManager",
                               "*delete* m_pInfoProviderFactory",
                               "*delete* m_pFileTagger",
