@@ -1,0 +1,81 @@
+#include "ui/CEnhTrackListWnd.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/app/PrgAPI.h"
+#include "ui/CMainListCtrl.h"
+#include "ui/TrackListModel.h"
+
+CEnhTrackListWnd::CEnhTrackListWnd(CMainListCtrl* list, PrgAPI* api, QWidget* parent)
+    : QWidget(parent), m_list(list), m_api(api) {
+    m_search = new QLineEdit(this);
+    m_search->setPlaceholderText(QString::fromStdString(Str(145, "Quick") + " " + Str(146, "Search")));
+    m_search->setClearButtonEnabled(true);
+    m_play = new QPushButton(QString::fromStdString(Str(147, "Play")), this);
+    m_enqueue = new QPushButton(QString::fromStdString(Str(148, "Enqueue")), this);
+    m_title = new QLabel(this);
+    m_title->setTextFormat(Qt::RichText);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(2, 2, 2, 2);
+    top->addWidget(m_search, 1);
+    top->addWidget(m_play);
+    top->addWidget(m_enqueue);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+    layout->addLayout(top);
+    layout->addWidget(m_title);
+    m_list->setParent(this);
+    layout->addWidget(m_list, 1);
+    m_searchTimer.setSingleShot(true);
+    connect(m_search, &QLineEdit::textEdited, this, [this] { m_searchTimer.start(500); });
+    connect(&m_searchTimer, &QTimer::timeout, this, &CEnhTrackListWnd::RunSearch);
+    connect(m_play, &QPushButton::clicked, this, &CEnhTrackListWnd::playAll);
+    connect(m_enqueue, &QPushButton::clicked, this, &CEnhTrackListWnd::enqueueAll);
+}
+
+std::string CEnhTrackListWnd::Str(int id, const char* fallback) const {
+    std::string s = m_api ? m_api->GetString(id) : std::string();
+    return s.empty() ? fallback : s;
+}
+
+QString CEnhTrackListWnd::ToRichText(const std::string& title) {
+    QString out;
+    QString rest = QString::fromStdString(title);
+    while (!rest.isEmpty()) {
+        const int open = rest.indexOf(QStringLiteral("<s>"));
+        if (open < 0) {
+            out += rest.toHtmlEscaped();
+            break;
+        }
+        out += rest.left(open).toHtmlEscaped();
+        rest = rest.mid(open + 3);
+        int close = rest.indexOf(QStringLiteral("</s>"));
+        if (close < 0) close = static_cast<int>(rest.size());
+        out += QStringLiteral("<b>") + rest.left(close).toHtmlEscaped() + QStringLiteral("</b>");
+        rest = rest.mid(close + 4);
+    }
+    return out;
+}
+
+void CEnhTrackListWnd::SetTitle(const std::string& title) { m_title->setText(ToRichText(title)); }
+
+QString CEnhTrackListWnd::TitleHtml() const { return m_title->text(); }
+
+void CEnhTrackListWnd::RunSearch() {
+    const std::string text = m_search->text().toStdString();
+    if (text.empty()) {
+        m_list->SetMode(TrackListModel::ModeEmpty);
+        m_list->Refresh();
+        SetTitle(Str(179, "Please enter at least 1 character."));
+        return;
+    }
+    m_list->SetMode(TrackListModel::ModeSearch);
+    m_list->SetSearchText(text);
+    m_list->Refresh();
+    SetTitle(TrackListModel::SearchTitle(Str(146, "Search"), text, Str(219, "Tracks"), m_list->GetItemCount()));
+}

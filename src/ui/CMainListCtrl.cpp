@@ -1,0 +1,638 @@
+#include "ui/CMainListCtrl.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QUrl>
+
+#include <set>
+
+#include "core/AppMessages.h"
+#include "core/AppSettings.h"
+#include "core/Qlog.h"
+#include "core/app/ActionManager.h"
+#include "core/app/PrgAPI.h"
+#include "library/DataRecordsXmlSerializer.h"
+#include "library/SQLManager.h"
+#include "tagging/TextCase.h"
+#include "ui/ISectionViewer.h"
+#include "ui/UiResources.h"
+
+// ---------------------------------------------------------------------------
+// The records as a Qt table: rows and texts are made only when the view asks.
+class TrackListItemModel : public QAbstractTableModel {
+public:
+    TrackListItemModel(CMainListCtrl* ctrl, TrackListModel& data) : QAbstractTableModel(ctrl), m_ctrl(ctrl), m_data(data) {}
+
+    void BeginReset() { beginResetModel(); }
+    void EndReset() { endResetModel(); }
+    void RowsChanged(int first, int last) {
+        if (first <= last) emit dataChanged(index(first, 0), index(last, TrackListModel::kColumnCount - 1));
+    }
+    void HeaderChanged() { emit headerDataChanged(Qt::Horizontal, 0, TrackListModel::kColumnCount - 1); }
+
+    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : m_data.GetItemCount(); }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : TrackListModel::kColumnCount;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= m_data.GetItemCount()) return {};
+        const FullTrackRecord& rec = *m_data.Records()[index.row()];
+        switch (role) {
+        case Qt::DisplayRole: return QString::fromStdString(m_data.CellText(rec, index.column()));
+        case Qt::TextAlignmentRole: {
+            const auto a = TrackListModel::Column(index.column()).align;
+            return static_cast<int>((a == TrackListModel::AlignRight ? Qt::AlignRight
+                                     : a == TrackListModel::AlignCenter ? Qt::AlignHCenter
+                                                                        : Qt::AlignLeft) |
+                                    Qt::AlignVCenter);
+        }
+        default: return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || section < 0 || section >= TrackListModel::kColumnCount) return {};
+        if (role == Qt::DisplayRole)
+            return QString::fromStdString(m_data.Text(TrackListModel::Column(section).titleId));
+        if (role == Qt::DecorationRole) {
+            const int arrow = m_data.HeaderArrow(section);
+            if (arrow == 1) return QApplication::style()->standardIcon(QStyle::SP_ArrowDown);
+            if (arrow == 2) return QApplication::style()->standardIcon(QStyle::SP_ArrowUp);
+        }
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (!index.isValid()) return Qt::NoItemFlags;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+    }
+    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+    QStringList mimeTypes() const override { return {QStringLiteral("text/uri-list")}; }
+    // The selected tracks' files, in row order, for other programs.
+    QMimeData* mimeData(const QModelIndexList& indexes) const override {
+        std::set<int> rows;
+        for (const auto& i : indexes) rows.insert(i.row());
+        QList<QUrl> urls;
+        for (int r : rows)
+            if (r < m_data.GetItemCount()) urls << QUrl::fromLocalFile(QString::fromStdString(m_data.Records()[r]->track.location));
+        auto* mime = new QMimeData;
+        mime->setUrls(urls);
+        return mime;
+    }
+
+private:
+    CMainListCtrl* m_ctrl;
+    TrackListModel& m_data;
+};
+
+// ---------------------------------------------------------------------------
+// Draws the cells: row colours, the controls, the title's icons, stars and collection kind.
+class TrackListDelegate : public QStyledItemDelegate {
+public:
+    TrackListDelegate(CMainListCtrl* ctrl, TrackListModel& data) : QStyledItemDelegate(ctrl), m_ctrl(ctrl), m_data(data) {}
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (m_painting) {
+            TRACE("@0 CMainListCtrl::OnNMCustomdraw. Re-entry\r\n");
+            return;
+        }
+        if (index.row() >= m_data.GetItemCount()) {
+            TRACE("@0 CMainListCtrl::OnNMCustomdraw. ItemCount not synced\r\n");
+            return;
+        }
+        m_painting = true;
+        const FullTrackRecord& rec = *m_data.Records()[index.row()];
+        const bool selected = option.state & QStyle::State_Selected;
+        const bool odd = index.row() % 2 == 1;
+        const QColor bk = m_ctrl->Color(selected ? 6 : odd ? 4 : 2);
+        const QColor fg = m_ctrl->Color(selected ? 5 : odd ? 3 : 1);
+        p->save();
+        p->fillRect(option.rect, bk);
+        p->setPen(fg);
+        p->setFont(option.font);
+        QRect r = option.rect.adjusted(2, 0, -2, 0);
+        const int col = index.column();
+        const int iconTop = option.rect.top() + (option.rect.height() - 16) / 2;
+        auto icon = [&](int i, int x, int size = 16, int dy = 0) {
+            if (i >= 0) p->drawPixmap(x, iconTop + dy, UiResources::GetIcon(i).pixmap(size, size));
+        };
+        std::string text;
+        switch (col) {
+        case 0: {
+            const int x0 = option.rect.left() + 1;
+            icon(49, x0);
+            icon(18, x0 + 16 + 2, 12, 2);
+            icon(18, x0 + 32);
+            if (m_ctrl->HoverRow() == index.row() && m_ctrl->HoverColumn() == 0) {
+                const int hit = TrackListModel::ControlsHit(m_ctrl->HoverOffset());
+                if (hit > 0) {
+                    p->setPen(fg);
+                    p->drawRect(QRect(x0 + (hit - 1) * 16, iconTop, 16, 16).adjusted(0, 0, -1, -1));
+                }
+            }
+            break;
+        }
+        case 1: {
+            text = rec.track.name;
+            if (TrackListModel::TitleShowsIcons(option.rect.width())) {
+                icon(TrackListModel::MediaIcon(rec.track.type), r.left());
+                r.setLeft(r.left() + 18);
+                std::vector<int> right = TrackListModel::InfoIcons(m_data.GetInfoMask(rec.track.ID));
+                if (m_ctrl->IsNew(rec)) right.push_back(41);
+                int x = r.right() - 16;
+                for (auto it = right.rbegin(); it != right.rend(); ++it, x -= 16) icon(*it, x);
+                r.setRight(x + 14);
+            }
+            break;
+        }
+        case 4: {
+            const bool hover = m_ctrl->HoverRow() == index.row() && m_ctrl->HoverColumn() == 4;
+            const auto icons = TrackListModel::RatingIcons(rec.track.rating, hover ? m_ctrl->HoverOffset() : -1);
+            for (int i = 0; i < 5; ++i) icon(icons[i], option.rect.left() + i * 16);
+            break;
+        }
+        case 7: {
+            const int ci = TrackListModel::CollectionIcon(rec.collection.type);
+            if (ci >= 0) {
+                icon(ci, r.left());
+                r.setLeft(r.left() + 18);
+            }
+            text = rec.collection.name;
+            break;
+        }
+        default: text = m_data.CellText(rec, col); break;
+        }
+        if (!text.empty()) {
+            const auto a = TrackListModel::Column(col).align;
+            const Qt::Alignment align = (a == TrackListModel::AlignRight ? Qt::AlignRight
+                                         : a == TrackListModel::AlignCenter ? Qt::AlignHCenter
+                                                                            : Qt::AlignLeft) |
+                                        Qt::AlignVCenter;
+            p->drawText(r, static_cast<int>(align) | Qt::TextSingleLine,
+                        option.fontMetrics.elidedText(QString::fromStdString(text), Qt::ElideRight, r.width()));
+        }
+        p->restore();
+        m_painting = false;
+    }
+
+private:
+    CMainListCtrl* m_ctrl;
+    TrackListModel& m_data;
+    mutable bool m_painting = false;
+};
+
+// ---------------------------------------------------------------------------
+namespace {
+
+class ApiListSink : public TrackListCommands::Sink {
+public:
+    ApiListSink(PrgAPI* api, CMainListCtrl* list) : m_api(api), m_list(list) {}
+    ActionManager* AM() { return m_api->GetActionManager(); }
+    bool Play(const FullTrackRecordCollection& t) override { return AM()->Play(m_api->GetMediaPlayer(), t); }
+    bool Enqueue(const FullTrackRecordCollection& t) override { return AM()->Enqueue(m_api->GetMediaPlayer(), t); }
+    bool EnqueueAfter(const FullTrackRecordCollection& t) override {
+        return AM()->EnqueueAfter(m_api->GetMediaPlayer(), t);
+    }
+    bool ExternalOpen(const FullTrackRecordCollection& t) override { return AM()->ExternalOpen(t); }
+    bool OpenFolder(const FullTrackRecord& t) override { return AM()->ExploreTrack(t.track.location, t.collection.type); }
+    bool CopyToClipboard(const FullTrackRecordCollection& t) override { return AM()->CopyFilesToClipboard(t); }
+    bool AskFolder(std::string& folder, const std::string& start) override {
+        const QString dir = QFileDialog::getExistingDirectory(m_list, QString(), QString::fromStdString(start));
+        if (dir.isEmpty()) return false;
+        folder = dir.toStdString();
+        return true;
+    }
+    bool CopyToFolder(const FullTrackRecordCollection& t, const std::string& folder) override {
+        return AM()->CopyFilesToFolder(t, &folder);
+    }
+    bool CopyPath(const FullTrackRecord& t) override {
+        return AM()->CopyPathNameToClipboard(t.track.location, t.collection.type);
+    }
+    bool ReadTags(const FullTrackRecordCollection& t) override { return AM()->ReadTags(t); }
+    bool WriteTags(const FullTrackRecordCollection& t) override { return AM()->WriteTags(t); }
+    bool ChangeCase(const FullTrackRecordCollection& t, int mode) override { return AM()->ChangeCaseFiles(t, mode); }
+    bool SetRating(const FullTrackRecordCollection& t, int rating) override { return AM()->SetTrackRating(t, rating); }
+    bool ConfirmDelete() override {
+        return m_api->MessageBox("The files will be completely erased from your PC. Are you sure?", "Deletion Operation",
+                                 PrgAPI::MB_YESNO | PrgAPI::MB_ICONQUESTION) == PrgAPI::IDYES;
+    }
+    bool DeleteFiles(FullTrackRecordCollection& t) override { return AM()->DeleteFiles(t); }
+    void TracksChanged() override { m_api->SendMessage(AMSG_TracksChanged, 0, 0); }
+    bool LocateAlbum(const FullTrackRecord&) override { return false; }  // done by the list itself
+    bool AskExportFile(std::string& path) override {
+        QString file = QFileDialog::getSaveFileName(m_list, QString(), QString(),
+                                                    QStringLiteral("Xml Files (*.xml);;All Files (*)"));
+        if (file.isEmpty()) return false;
+        if (!file.contains('.')) file += QStringLiteral(".xml");
+        path = file.toStdString();
+        return true;
+    }
+    bool Export(const std::string& path, const FullTrackRecordCollection& t) override {
+        return DataRecordsXmlSerializer::Export(path, t);
+    }
+
+private:
+    PrgAPI* m_api;
+    CMainListCtrl* m_list;
+};
+
+// Lets "Locate Album" reach the section tree and the list, whatever sink is in use.
+class LocatingSink : public TrackListCommands::Sink {
+public:
+    LocatingSink(TrackListCommands::Sink& inner, std::function<bool(const FullTrackRecord&)> locate)
+        : m_in(inner), m_locate(std::move(locate)) {}
+    bool Play(const FullTrackRecordCollection& t) override { return m_in.Play(t); }
+    bool Enqueue(const FullTrackRecordCollection& t) override { return m_in.Enqueue(t); }
+    bool EnqueueAfter(const FullTrackRecordCollection& t) override { return m_in.EnqueueAfter(t); }
+    bool ExternalOpen(const FullTrackRecordCollection& t) override { return m_in.ExternalOpen(t); }
+    bool OpenFolder(const FullTrackRecord& t) override { return m_in.OpenFolder(t); }
+    bool CopyToClipboard(const FullTrackRecordCollection& t) override { return m_in.CopyToClipboard(t); }
+    bool AskFolder(std::string& f, const std::string& s) override { return m_in.AskFolder(f, s); }
+    bool CopyToFolder(const FullTrackRecordCollection& t, const std::string& f) override { return m_in.CopyToFolder(t, f); }
+    bool CopyPath(const FullTrackRecord& t) override { return m_in.CopyPath(t); }
+    bool ReadTags(const FullTrackRecordCollection& t) override { return m_in.ReadTags(t); }
+    bool WriteTags(const FullTrackRecordCollection& t) override { return m_in.WriteTags(t); }
+    bool ChangeCase(const FullTrackRecordCollection& t, int m) override { return m_in.ChangeCase(t, m); }
+    bool SetRating(const FullTrackRecordCollection& t, int r) override { return m_in.SetRating(t, r); }
+    bool ConfirmDelete() override { return m_in.ConfirmDelete(); }
+    bool DeleteFiles(FullTrackRecordCollection& t) override { return m_in.DeleteFiles(t); }
+    void TracksChanged() override { m_in.TracksChanged(); }
+    bool LocateAlbum(const FullTrackRecord& t) override { return m_locate(t) || m_in.LocateAlbum(t); }
+    bool AskExportFile(std::string& p) override { return m_in.AskExportFile(p); }
+    bool Export(const std::string& p, const FullTrackRecordCollection& t) override { return m_in.Export(p, t); }
+
+private:
+    TrackListCommands::Sink& m_in;
+    std::function<bool(const FullTrackRecord&)> m_locate;
+};
+
+const std::vector<CtrlColorEntry> kListColors = {
+    {"Bk", 0xfff0f0},        {"Text", 0},        {"TextBk", 0xfff0f0}, {"TextAlt", 0},
+    {"TextAltBk", 0xdccdcd}, {"TextSel", 0xffffff}, {"TextSelBk", 0xdc0f0f},
+};
+
+}  // namespace
+
+CMainListCtrl::CMainListCtrl(SQLManager* sql, PrgAPI* api, AppSettings* settings, const std::string& section,
+                             QWidget* parent)
+    : QTableView(parent),
+      m_api(api),
+      m_sql(sql),
+      m_settings(settings),
+      m_section(section.empty() ? "LIST" : section.substr(0, 10)),
+      m_data(api ? TrackListModel::TextSource([api](int id) { return api->GetString(id); })
+                 : TrackListModel::TextSource()),
+      m_colors(kListColors, [this](int) { viewport()->update(); }) {
+    if (sql) m_data.SetInfoMaskSource([sql](int id) { return sql->GetTrackInfoMask(id); });
+    if (m_settings) m_data.Load(*m_settings, m_section);
+    m_model = new TrackListItemModel(this, m_data);
+    setModel(m_model);
+    setItemDelegate(new TrackListDelegate(this, m_data));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setShowGrid(false);
+    setWordWrap(false);
+    setMouseTracking(true);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
+    setDefaultDropAction(Qt::CopyAction);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(18);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        ClickHeader(column, QApplication::keyboardModifiers() & Qt::ShiftModifier);
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionHandleDoubleClicked, this, [this](int column) {
+        setColumnWidth(column, TrackListModel::Column(column).defaultWidth);
+    });
+    connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this, &CMainListCtrl::HeaderMenu);
+    ApplyColumnState();
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Base, Color(0));
+    viewport()->setPalette(pal);
+    if (api) {
+        m_ownSink = std::make_unique<ApiListSink>(api, this);
+        SetCommandSink(m_ownSink.get());
+    }
+}
+
+CMainListCtrl::~CMainListCtrl() { SaveSettings(); }
+
+void CMainListCtrl::SetCommandSink(TrackListCommands::Sink* sink) {
+    const std::string last = m_commands ? m_commands->GetLastFolder() : std::string();
+    m_sink = sink;
+    m_commands.reset();
+    if (!sink) return;
+    m_locating = std::make_unique<LocatingSink>(*sink, [this](const FullTrackRecord& t) {
+        if (!m_sectionViewer || !m_sectionViewer->SelectSection(t, 3)) return false;
+        SelectTrack(t.track.ID);
+        return true;
+    });
+    m_commands = std::make_unique<TrackListCommands>(*m_locating);
+    m_commands->SetLastFolder(last);
+}
+
+QColor CMainListCtrl::Color(int index) const {
+    const CtrlColor c = m_colors.GetCtrlColor(index);
+    return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
+}
+
+std::string CMainListCtrl::Str(int id, const char* fallback) const {
+    std::string s = m_api ? m_api->GetString(id) : std::string();
+    return s.empty() ? fallback : s;
+}
+
+bool CMainListCtrl::IsNew(const FullTrackRecord& rec) const {
+    if (!m_api || rec.track.dateAdded.IsZero()) return false;
+    return m_api->IsNew(rec.track.dateAdded.ToTimeT(), false);
+}
+
+void CMainListCtrl::ApplyColumnState() {
+    QHeaderView* h = horizontalHeader();
+    // Display order: place columns by their stored order, lowest first.
+    std::vector<int> byOrder(TrackListModel::kColumnCount);
+    for (int i = 0; i < TrackListModel::kColumnCount; ++i) byOrder[i] = i;
+    std::stable_sort(byOrder.begin(), byOrder.end(),
+                     [this](int a, int b) { return m_data.State(a).order < m_data.State(b).order; });
+    for (int visual = 0; visual < TrackListModel::kColumnCount; ++visual)
+        h->moveSection(h->visualIndex(byOrder[visual]), visual);
+    for (int i = 0; i < TrackListModel::kColumnCount; ++i) {
+        const auto& st = m_data.State(i);
+        setColumnWidth(i, st.width > 0 ? st.width : TrackListModel::Column(i).defaultWidth);
+        setColumnHidden(i, !st.visible);
+    }
+}
+
+void CMainListCtrl::CaptureColumnState() {
+    auto& data = const_cast<TrackListModel&>(m_data);
+    QHeaderView* h = horizontalHeader();
+    for (int i = 0; i < TrackListModel::kColumnCount; ++i) {
+        auto& st = data.State(i);
+        st.order = h->visualIndex(i);
+        st.visible = !h->isSectionHidden(i);
+        if (st.visible) st.width = h->sectionSize(i);
+    }
+}
+
+void CMainListCtrl::SaveSettings() const {
+    if (!m_settings) return;
+    const_cast<CMainListCtrl*>(this)->CaptureColumnState();
+    m_data.Save(*m_settings, m_section);
+}
+
+void CMainListCtrl::Refresh() {
+    m_model->BeginReset();
+    m_data.Refresh(m_sql);
+    m_hoverRow = m_hoverColumn = m_hoverOffset = -1;
+    m_model->EndReset();
+}
+
+void CMainListCtrl::ClickHeader(int column, bool shift) {
+    FullTrackRecordCollection selected;
+    GetSelectedTracks(selected);
+    m_model->BeginReset();
+    const bool sorted = m_data.HeaderClick(column, shift);
+    m_model->EndReset();
+    if (!sorted) return;
+    // Keep the selected tracks selected after the rows moved.
+    clearSelection();
+    if (!selected.empty()) {
+        std::set<const FullTrackRecord*> keep;
+        for (auto& r : selected) keep.insert(r.get());
+        QItemSelection sel;
+        for (int row = 0; row < m_data.GetItemCount(); ++row)
+            if (keep.count(m_data.Records()[row].get()))
+                sel.select(m_model->index(row, 0), m_model->index(row, TrackListModel::kColumnCount - 1));
+        selectionModel()->select(sel, QItemSelectionModel::Select);
+    }
+    UpdateHeaderArrows();
+    viewport()->update();
+}
+
+void CMainListCtrl::UpdateHeaderArrows() { m_model->HeaderChanged(); }
+
+void CMainListCtrl::UpdateTrack(int trackID) {
+    for (int row = 0; row < m_data.GetItemCount(); ++row)
+        if (m_data.Records()[row]->track.ID == trackID) m_model->RowsChanged(row, row);
+}
+
+void CMainListCtrl::GetSelectedTracks(FullTrackRecordCollection& out) const {
+    if (!selectionModel()) return;
+    QModelIndexList rows = selectionModel()->selectedRows();
+    std::vector<int> idx;
+    idx.reserve(rows.size());
+    for (const auto& i : rows) idx.push_back(i.row());
+    std::sort(idx.begin(), idx.end());
+    for (int r : idx)
+        if (r < m_data.GetItemCount()) out.push_back(m_data.Records()[r]);
+}
+
+bool CMainListCtrl::SelectTrack(int trackID) {
+    const int row = m_data.FindTrack(trackID);
+    if (row < 0) return false;
+    const QModelIndex idx = m_model->index(row, 0);
+    scrollTo(idx);
+    selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    AnnounceSelection();
+    return true;
+}
+
+void CMainListCtrl::AnnounceSelection() {
+    if (!selectionModel()) return;
+    int first = -1;
+    for (const auto& i : selectionModel()->selectedRows())
+        if (first < 0 || i.row() < first) first = i.row();
+    if (first < 0 || first >= m_data.GetItemCount()) return;
+    if (!m_data.Announce(m_data.Records()[first]->track.ID)) return;
+    if (m_api) m_api->PostMessage(AMSG_TrackSelectionChanged, 0, 0, true);
+    emit trackSelectionChanged();
+}
+
+void CMainListCtrl::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QTableView::selectionChanged(selected, deselected);
+    AnnounceSelection();
+}
+
+TrackListCommands::Result CMainListCtrl::RunCommand(int command) {
+    if (!m_commands) return TrackListCommands::R_Failed;
+    FullTrackRecordCollection selected;
+    GetSelectedTracks(selected);
+    const bool deleting = command == TrackListCommands::CMD_Delete;
+    if (deleting) m_model->BeginReset();
+    const auto result = m_commands->Run(command, selected, m_data);
+    if (deleting) m_model->EndReset();
+    if (result == TrackListCommands::R_Redraw) viewport()->update();
+    return result;
+}
+
+void CMainListCtrl::ClickCell(int row, int column, int offset) {
+    if (row < 0 || row >= m_data.GetItemCount()) return;
+    const FullTrackRecordSP rec = m_data.Records()[row];
+    if (column == 0 && m_commands) {
+        m_commands->ControlsClick(offset, rec);
+    } else if (column == 4 && m_sink) {
+        const int rating = TrackListModel::RatingFromClick(offset);
+        if (rating > 0) {
+            m_sink->SetRating({rec}, rating);
+            m_model->RowsChanged(row, row);
+        }
+    }
+    AnnounceSelection();
+}
+
+void CMainListCtrl::mousePressEvent(QMouseEvent* event) {
+    QTableView::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton) return;
+    const QModelIndex idx = indexAt(event->position().toPoint());
+    if (!idx.isValid()) return;
+    const QRect cell = visualRect(idx);
+    ClickCell(idx.row(), idx.column(), event->position().toPoint().x() - cell.left());
+}
+
+void CMainListCtrl::mouseMoveEvent(QMouseEvent* event) {
+    QTableView::mouseMoveEvent(event);
+    const QModelIndex idx = indexAt(event->position().toPoint());
+    const int oldRow = m_hoverRow;
+    if (idx.isValid() && (idx.column() == 0 || idx.column() == 4)) {
+        m_hoverRow = idx.row();
+        m_hoverColumn = idx.column();
+        m_hoverOffset = event->position().toPoint().x() - visualRect(idx).left();
+        m_model->RowsChanged(m_hoverRow, m_hoverRow);
+    } else {
+        m_hoverRow = m_hoverColumn = m_hoverOffset = -1;
+    }
+    if (oldRow >= 0 && oldRow != m_hoverRow && oldRow < m_data.GetItemCount()) m_model->RowsChanged(oldRow, oldRow);
+}
+
+void CMainListCtrl::leaveEvent(QEvent* event) {
+    QTableView::leaveEvent(event);
+    const int oldRow = m_hoverRow;
+    m_hoverRow = m_hoverColumn = m_hoverOffset = -1;
+    if (oldRow >= 0 && oldRow < m_data.GetItemCount()) m_model->RowsChanged(oldRow, oldRow);
+}
+
+void CMainListCtrl::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: RunCommand(TrackListCommands::CMD_Play); return;
+    case Qt::Key_Backspace: RunCommand(TrackListCommands::CMD_Enqueue); return;
+    case Qt::Key_Tab: {
+        // Tab inverts the selection of every row.
+        QItemSelection all(m_model->index(0, 0),
+                           m_model->index(m_data.GetItemCount() - 1, TrackListModel::kColumnCount - 1));
+        if (m_data.GetItemCount() > 0) selectionModel()->select(all, QItemSelectionModel::Toggle);
+        return;
+    }
+    case Qt::Key_I:
+        if (event->modifiers() & Qt::ControlModifier) {
+            QItemSelection all(m_model->index(0, 0),
+                               m_model->index(m_data.GetItemCount() - 1, TrackListModel::kColumnCount - 1));
+            if (m_data.GetItemCount() > 0) selectionModel()->select(all, QItemSelectionModel::Toggle);
+            return;
+        }
+        break;
+    default: break;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - m_lastTypeMs > 1000) m_typed.clear();
+        m_lastTypeMs = now;
+        m_typed += text;
+        // The first letter moves on from the current row; further letters refine the
+        // match from the same row.
+        int start = currentIndex().isValid() ? currentIndex().row() : -1;
+        if (m_typed.size() > 1) start -= 1;
+        const int row = m_data.FindTitle(start, m_typed.toStdString());
+        if (row >= 0) {
+            const QModelIndex idx = m_model->index(row, 0);
+            selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            scrollTo(idx);
+        }
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void CMainListCtrl::HeaderMenu(const QPoint& pos) {
+    QMenu menu(this);
+    for (int i = 0; i < TrackListModel::kColumnCount; ++i) {
+        QAction* a = menu.addAction(QString::fromStdString(m_data.Text(TrackListModel::Column(i).titleId)));
+        a->setCheckable(true);
+        a->setChecked(!isColumnHidden(i));
+        a->setData(700 + i);
+    }
+    QAction* chosen = menu.exec(horizontalHeader()->mapToGlobal(pos));
+    if (!chosen) return;
+    const int column = chosen->data().toInt() - 700;
+    if (column < 0 || column >= TrackListModel::kColumnCount) return;
+    if (isColumnHidden(column)) {
+        setColumnHidden(column, false);
+        setColumnWidth(column, std::max(m_data.State(column).width, 10));
+    } else {
+        m_data.State(column).width = columnWidth(column);
+        setColumnHidden(column, true);
+    }
+}
+
+void CMainListCtrl::contextMenuEvent(QContextMenuEvent* event) {
+    const QModelIndex idx = indexAt(event->pos());
+    if (!idx.isValid()) return;
+    FullTrackRecordCollection selected;
+    GetSelectedTracks(selected);
+    const bool one = selected.size() == 1;
+    QMenu menu(this);
+    menu.setFont(UiResources::GetFont(7));
+    auto add = [](QMenu* m, const std::string& label, int cmd, bool enabled = true) {
+        QAction* a = m->addAction(QString::fromStdString(label));
+        a->setData(cmd);
+        a->setEnabled(enabled);
+        return a;
+    };
+    using C = TrackListCommands;
+    add(&menu, Str(147, "Play") + " [enter]", C::CMD_Play)->setIcon(UiResources::GetIcon(49));
+    add(&menu, Str(148, "Enqueue") + " [back]", C::CMD_Enqueue)->setIcon(UiResources::GetIcon(18));
+    menu.addSeparator();
+    add(&menu, Str(492, "Locate Album"), C::CMD_LocateAlbum, one && m_sectionViewer);
+    add(&menu, Str(202, "Open Containing Folder"), C::CMD_OpenFolder, one);
+    QMenu* adv = menu.addMenu(QString::fromStdString(Str(478, "Advanced")));
+    add(adv, Str(147, "Play") + " (" + Str(472, "External player") + ")", C::CMD_ExternalPlay);
+    add(adv, Str(148, "Enqueue") + " (" + Str(472, "External player") + ")", C::CMD_ExternalEnqueue);
+    QMenu* copy = menu.addMenu(QString::fromStdString(Str(203, "Copy To")));
+    add(copy, Str(395, "Clipboard"), C::CMD_CopyToClipboard);
+    add(copy, Str(396, "Folder"), C::CMD_CopyToFolder);
+    if (m_commands && !m_commands->GetLastFolder().empty())
+        add(copy, TrackListCommands::LastFolderLabel(Str(396, "Folder"), m_commands->GetLastFolder()),
+            C::CMD_CopyToLastFolder);
+    add(&menu, Str(204, "Copy Path"), C::CMD_CopyPath, one);
+    menu.addSeparator();
+    add(&menu, Str(511, "Read tags"), C::CMD_ReadTags);
+    add(&menu, Str(512, "Write tags"), C::CMD_WriteTags);
+    QMenu* cases = menu.addMenu(QString::fromStdString(Str(473, "Change case")));
+    for (int mode = 0; mode <= 3; ++mode) add(cases, TextCase::MenuText(mode), C::CMD_ChangeCaseFirst + mode);
+    menu.addSeparator();
+    add(&menu, Str(206, "Delete"), C::CMD_Delete);
+    menu.addSeparator();
+    add(&menu, Str(102, "Export Selected Lines"), C::CMD_ExportSelected);
+    add(&menu, Str(104, "Export All"), C::CMD_ExportAll);
+    menu.addSeparator();
+    QMenu* rating = menu.addMenu(QString::fromStdString(Str(115, "Rating")));
+    for (int stars = 0; stars <= 5; ++stars) {
+        std::string label = m_api ? m_api->GetStringForStars(stars) : std::string();
+        if (label.empty()) label = std::to_string(stars) + " *";
+        add(rating, label, C::CMD_RatingFirst + stars);
+    }
+    QAction* chosen = menu.exec(event->globalPos());
+    if (chosen && chosen->data().isValid()) RunCommand(chosen->data().toInt());
+}

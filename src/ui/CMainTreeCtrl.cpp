@@ -1,0 +1,563 @@
+#include "ui/CMainTreeCtrl.h"
+
+#include <QAbstractItemModel>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QUrl>
+
+#include "core/AppMessages.h"
+#include "core/OptionTable.h"
+#include "core/Qlog.h"
+#include "core/app/ActionManager.h"
+#include "core/app/PrgAPI.h"
+#include "info/LocalPictureManager.h"
+#include "library/SQLManager.h"
+#include "ui/UiResources.h"
+
+// ---------------------------------------------------------------------------
+// The nodes seen as a Qt model: each index points at its TreeNode; children are
+// loaded by fetchMore the first time the view opens a node.
+class SectionTreeItemModel : public QAbstractItemModel {
+public:
+    explicit SectionTreeItemModel(SectionTree& tree, QObject* parent) : QAbstractItemModel(parent), m_tree(tree) {
+        m_tree.SetExpandHook([this](TreeNode* node, int count, bool before) {
+            if (m_quiet) return;
+            if (before)
+                beginInsertRows(IndexOf(node), 0, count - 1);
+            else
+                endInsertRows();
+        });
+    }
+    ~SectionTreeItemModel() override { m_tree.SetExpandHook({}); }
+
+    TreeNode* Node(const QModelIndex& index) const {
+        return index.isValid() ? static_cast<TreeNode*>(index.internalPointer()) : &m_tree.Root();
+    }
+    QModelIndex IndexOf(const TreeNode* node) const {
+        if (!node || !node->parent) return {};
+        return createIndex(node->Row(), 0, const_cast<TreeNode*>(node));
+    }
+    // Changes made between these do not report row by row.
+    void BeginReset() {
+        beginResetModel();
+        m_quiet = true;
+    }
+    void EndReset() {
+        m_quiet = false;
+        endResetModel();
+    }
+
+    QModelIndex index(int row, int column, const QModelIndex& parent) const override {
+        TreeNode* p = Node(parent);
+        if (column != 0 || row < 0 || row >= static_cast<int>(p->children.size())) return {};
+        return createIndex(row, 0, p->children[row].get());
+    }
+    QModelIndex parent(const QModelIndex& index) const override {
+        if (!index.isValid()) return {};
+        return IndexOf(Node(index)->parent);
+    }
+    int rowCount(const QModelIndex& parent) const override {
+        if (parent.column() > 0) return 0;
+        return static_cast<int>(Node(parent)->children.size());
+    }
+    int columnCount(const QModelIndex&) const override { return 1; }
+    bool hasChildren(const QModelIndex& parent) const override {
+        const TreeNode* n = Node(parent);
+        return !n->children.empty() || (n->expandable && !n->expanded);
+    }
+    bool canFetchMore(const QModelIndex& parent) const override {
+        const TreeNode* n = Node(parent);
+        return n->expandable && !n->expanded;
+    }
+    void fetchMore(const QModelIndex& parent) override { m_tree.Expand(Node(parent)); }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        const TreeNode* n = Node(index);
+        if (role == Qt::DisplayRole) return QString::fromStdString(m_tree.GetItemTexts(*n).main);
+        if (role == Qt::ToolTipRole) return QString::fromStdString(m_tree.GetItemTexts(*n).secondary);
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (!index.isValid()) return Qt::ItemIsDropEnabled;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
+    }
+
+private:
+    SectionTree& m_tree;
+    bool m_quiet = false;
+};
+
+// ---------------------------------------------------------------------------
+// Draws one group: background, picture, rating stars, the name and the secondary text.
+class SectionTreeDelegate : public QStyledItemDelegate {
+public:
+    explicit SectionTreeDelegate(CMainTreeCtrl* tree) : QStyledItemDelegate(tree), m_ctrl(tree) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
+        return {option.rect.width(), SectionTree::ItemHeight(m_ctrl->GetStyle())};
+    }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        const TreeNode* node = static_cast<const TreeNode*>(index.internalPointer());
+        if (!node) return;
+        const SectionTree& tree = m_ctrl->Tree();
+        const int style = tree.GetStyle();
+        const bool selected = option.state & QStyle::State_Selected;
+        QRect r = option.rect;
+        p->save();
+        p->fillRect(r, m_ctrl->Color(selected ? 7 : 1));
+        const SectionTree::ItemTexts texts = tree.GetItemTexts(*node);
+        const QColor mainColor = m_ctrl->Color(selected ? 6 : 0);
+        const QColor subColor = selected ? mainColor : m_ctrl->Color(3);
+        QFont mainFont = UiResources::GetFont(style == 5 ? 5 : 1);
+        QFont subFont = UiResources::GetFont(7);
+        r.adjust(2, 0, -2, 0);
+        const int type = node->GetType();
+        const bool rich = !texts.various && (type == ST_Artist || type == ST_Album || type == ST_AlbumByName);
+        if (rich && style >= 3) {
+            const int side = r.height();
+            const QRect pic(r.left(), r.top(), side, side);
+            DrawPicture(p, *node, pic);
+            r.setLeft(pic.right() + 4);
+        }
+        if (rich) {
+            int rating = 0;
+            if (type == ST_Artist) rating = static_cast<const ArtistNode*>(node)->GetRecord()->artist.rating;
+            else rating = static_cast<const AlbumNode*>(node)->GetRecord()->album.rating;
+            const int top = style == 1 ? r.top() + (r.height() - 16) / 2 : r.top() + 2;
+            for (int icon : SectionTree::RatingIcons(rating)) {
+                p->drawPixmap(r.left(), top, UiResources::GetIcon(icon).pixmap(16, 16));
+                r.setLeft(r.left() + 16);
+            }
+        }
+        if (style == 1 || texts.various || texts.secondary.empty()) {
+            QRect mainRect = r;
+            if (!texts.secondary.empty()) {
+                p->setFont(subFont);
+                p->setPen(subColor);
+                const QString sub = QString::fromStdString(texts.secondary);
+                const int w = std::min(QFontMetrics(subFont).horizontalAdvance(sub) + 4, r.width() / 2);
+                p->drawText(QRect(r.right() - w, r.top(), w, r.height()), Qt::AlignRight | Qt::AlignVCenter,
+                            QFontMetrics(subFont).elidedText(sub, Qt::ElideRight, w));
+                mainRect.setRight(r.right() - w - 2);
+            }
+            p->setFont(mainFont);
+            p->setPen(mainColor);
+            p->drawText(mainRect, Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(mainFont).elidedText(QString::fromStdString(texts.main), Qt::ElideRight,
+                                                          mainRect.width()));
+        } else {
+            const int half = r.height() / 2;
+            p->setFont(mainFont);
+            p->setPen(mainColor);
+            p->drawText(QRect(r.left(), r.top(), r.width(), half), Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(mainFont).elidedText(QString::fromStdString(texts.main), Qt::ElideRight,
+                                                          r.width()));
+            p->setFont(subFont);
+            p->setPen(subColor);
+            p->drawText(QRect(r.left(), r.top() + half, r.width(), r.height() - half), Qt::AlignLeft | Qt::AlignVCenter,
+                        QFontMetrics(subFont).elidedText(QString::fromStdString(texts.secondary), Qt::ElideRight,
+                                                         r.width()));
+        }
+        p->restore();
+    }
+
+private:
+    void DrawPicture(QPainter* p, const TreeNode& node, const QRect& rect) const {
+        const std::string path = m_ctrl->PicturePath(node);
+        QPixmap pix;
+        if (!path.empty()) {
+            const QString key = QStringLiteral("tree:%1:%2").arg(rect.height()).arg(QString::fromStdString(path));
+            if (!QPixmapCache::find(key, &pix)) {
+                QImage img(QString::fromStdString(path));
+                if (img.isNull()) {
+                    if (node.GetType() == ST_Artist)
+                        TRACE("@1 ArtistNode::Node Cannot load picture.'%s'\r\n", path.c_str());
+                    else
+                        TRACE("@1 AlbumNode::Node Cannot load picture.'%s'\r\n", path.c_str());
+                } else {
+                    pix = QPixmap::fromImage(img.scaled(rect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+                    QPixmapCache::insert(key, pix);
+                }
+            }
+        }
+        if (pix.isNull()) pix = UiResources::GetIcon(node.GetType() == ST_Artist ? 61 : 62).pixmap(rect.size());
+        p->drawPixmap(rect.topLeft() + QPoint((rect.width() - pix.width()) / 2, (rect.height() - pix.height()) / 2), pix);
+        p->setPen(Qt::black);
+        p->drawRect(rect.adjusted(0, 0, -1, -1));
+    }
+
+    CMainTreeCtrl* m_ctrl;
+};
+
+// ---------------------------------------------------------------------------
+namespace {
+
+// The tree's commands carried out by the program's services.
+class ApiTreeSink : public SectionTreeCommands::Sink {
+public:
+    explicit ApiTreeSink(PrgAPI* api) : m_api(api) {}
+    bool Play(const FullTrackRecordCollection& tracks) override {
+        return m_api->GetActionManager()->Play(m_api->GetMediaPlayer(), tracks);
+    }
+    bool Enqueue(const FullTrackRecordCollection& tracks) override {
+        return m_api->GetActionManager()->Enqueue(m_api->GetMediaPlayer(), tracks);
+    }
+    bool RandomTracks(FullTrackRecordCollection& out, const TracksFilter& filter, int count) override {
+        return m_api->GetActionManager()->GetRandomTrackCollection(out, filter, count);
+    }
+    bool WriteTag(const std::string& path, const TagInfo& tag) override {
+        return m_api->GetActionManager()->TagTrack(path, tag);
+    }
+    void Progress(float fraction) override {
+        if (fraction < 0)
+            m_api->ShowProgress("", "", 0);
+        else
+            m_api->ShowProgress(m_api->GetString(336), "", fraction);
+    }
+    void TracksChanged() override { m_api->SendMessage(AMSG_TracksChanged, 0, 0); }
+
+private:
+    PrgAPI* m_api;
+};
+
+const std::vector<CtrlColorEntry> kTreeColors = {
+    {"Text", 0x000000},     {"TextBk1", 0xffffff},    {"TextBk2", 0xf0f0f0},
+    {"TextSub", 0x808080},  {"TextSubBk1", 0xffffff}, {"TextSubBk2", 0xf0f0f0},
+    {"TextSel", 0xffffff},  {"TextSelBk1", 0xdc0f0f}, {"TextSelBk2", 0xa00a0a},
+};
+
+}  // namespace
+
+CMainTreeCtrl::CMainTreeCtrl(SQLManager* sql, PrgAPI* api, QWidget* parent)
+    : QTreeView(parent),
+      m_api(api),
+      m_sql(sql),
+      m_tree(sql, api ? SectionTree::TextSource([api](int id) { return api->GetString(id); })
+                      : SectionTree::TextSource()),
+      m_colors(kTreeColors, [this](int) { viewport()->update(); }) {
+    m_model = new SectionTreeItemModel(m_tree, this);
+    setModel(m_model);
+    setItemDelegate(new SectionTreeDelegate(this));
+    setHeaderHidden(true);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
+    m_clock.start();
+    m_noticeTimer.setSingleShot(true);
+    connect(&m_noticeTimer, &QTimer::timeout, this, &CMainTreeCtrl::SendNotice);
+    m_typeFindTimer.setSingleShot(true);
+    connect(&m_typeFindTimer, &QTimer::timeout, this, &CMainTreeCtrl::TypeAheadFind);
+    m_typeClearTimer.setSingleShot(true);
+    connect(&m_typeClearTimer, &QTimer::timeout, this, [this] { m_typed.clear(); });
+    if (api) {
+        m_ownSink = std::make_unique<ApiTreeSink>(api);
+        m_sink = m_ownSink.get();
+    }
+}
+
+CMainTreeCtrl::~CMainTreeCtrl() = default;
+
+void CMainTreeCtrl::SetCommandSink(SectionTreeCommands::Sink* sink) { m_sink = sink; }
+
+QColor CMainTreeCtrl::Color(int index) const {
+    const CtrlColor c = m_colors.GetCtrlColor(index);
+    return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
+}
+
+std::string CMainTreeCtrl::PicturePath(const TreeNode& node) const {
+    if (!m_api) return {};
+    LocalPictureManager* pics = m_api->GetLocalPictureManager();
+    if (!pics) return {};
+    if (node.GetType() == ST_Artist) return pics->GetMainArtistPicture(static_cast<const ArtistNode&>(node).GetRecord()->artist);
+    if (node.GetType() == ST_Album || node.GetType() == ST_AlbumByName)
+        return pics->GetMainAlbumPicture(*static_cast<const AlbumNode&>(node).GetRecord());
+    return {};
+}
+
+TreeNode* CMainTreeCtrl::SelectedNode() const {
+    const QModelIndex idx = currentIndex();
+    if (!idx.isValid() || !selectionModel()->isSelected(idx)) return nullptr;
+    return m_model->Node(idx);
+}
+
+QModelIndex CMainTreeCtrl::IndexOf(const TreeNode* node) const { return m_model->IndexOf(node); }
+
+void CMainTreeCtrl::SelectNode(TreeNode* node) {
+    const QModelIndex idx = m_model->IndexOf(node);
+    if (!idx.isValid()) return;
+    for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent()) expand(p);
+    setCurrentIndex(idx);
+    scrollTo(idx);
+}
+
+void CMainTreeCtrl::Reset() {
+    TreeNode* selected = SelectedNode();
+    const int scrollPos = verticalScrollBar()->value();
+    m_resetting = true;
+    m_model->BeginReset();
+    TreeNode* found = m_tree.Reset(selected);
+    m_model->EndReset();
+    m_resetting = false;
+    if (found) {
+        SelectNode(found);
+        expand(m_model->IndexOf(found));
+    } else if (scrollPos > 0) {
+        TRACE("@3 CMainTreeCtrl::Reset. Locate using scrollPos\r\n");
+        verticalScrollBar()->setValue(scrollPos);
+        const QModelIndex first = indexAt(QPoint(1, 1));
+        const QModelIndex below = first.isValid() ? indexBelow(first) : QModelIndex();
+        if (below.isValid()) setCurrentIndex(below);
+    } else {
+        TRACE("@3 CMainTreeCtrl::Reset. No location\r\n");
+    }
+    viewport()->update();
+}
+
+void CMainTreeCtrl::Refresh(bool reset) {
+    if (reset) Reset();
+    viewport()->update();
+}
+
+void CMainTreeCtrl::SetStyle(int style) {
+    m_tree.SetStyle(style);
+    // Rows change height: let the view measure them again (it scrolls by items, so the
+    // position stays on the same item).
+    scheduleDelayedItemsLayout();
+    viewport()->update();
+}
+
+void CMainTreeCtrl::SetFilter(int filter) {
+    m_tree.SetFilter(filter, m_api ? m_api->GetOption(OPT_GEN_NewTracksDays) : 7);
+}
+
+int CMainTreeCtrl::GetSelectedType() const {
+    const TreeNode* n = SelectedNode();
+    return n ? n->GetType() : ST_Tracks;
+}
+
+namespace {
+template <class NodeT, class Rec>
+bool Selected(const TreeNode* n, int type, Rec& rec) {
+    if (!n || n->GetType() != type) return false;
+    rec = static_cast<const NodeT*>(n)->GetRecord();
+    return rec != nullptr;
+}
+}  // namespace
+
+bool CMainTreeCtrl::GetSelectedArtist(FullArtistRecordSP& rec) const { return Selected<ArtistNode>(SelectedNode(), ST_Artist, rec); }
+bool CMainTreeCtrl::GetSelectedAlbum(FullAlbumRecordSP& rec) const { return Selected<AlbumNode>(SelectedNode(), ST_Album, rec); }
+bool CMainTreeCtrl::GetSelectedGenre(GenreRecordSP& rec) const { return Selected<GenreNode>(SelectedNode(), ST_Genre, rec); }
+bool CMainTreeCtrl::GetSelectedCollection(CollectionRecordSP& rec) const {
+    return Selected<CollectionNode>(SelectedNode(), ST_Collection, rec);
+}
+bool CMainTreeCtrl::GetSelectedYear(YearRecordSP& rec) const { return Selected<YearNode>(SelectedNode(), ST_Year, rec); }
+bool CMainTreeCtrl::GetSelectedMonth(MonthAddedRecordSP& rec) const {
+    return Selected<MonthAddedNode>(SelectedNode(), ST_MonthAdded, rec);
+}
+
+bool CMainTreeCtrl::SelectSection(const FullTrackRecord& track, int type) {
+    TreeNode* node = m_tree.FindSection(track, type);
+    if (!node) return false;
+    SelectNode(node);
+    return true;
+}
+
+void CMainTreeCtrl::GetSelectedFilter(TracksFilter& filter) const {
+    const TreeNode* n = SelectedNode();
+    if (n)
+        m_tree.BuildFilter(n, filter);
+    else
+        filter = m_tree.GetBaseFilter();
+}
+
+void CMainTreeCtrl::LoadOptions(PrgAPI& api) {
+    m_tree.SetMode(api.GetOption(OPT_TREE_Mode));
+    m_tree.SetItemGrouping(api.GetOption(OPT_TREE_ItemGrouping) != 0);
+    m_tree.SetMinTracks(api.GetOption(OPT_TREE_MinNumTracks));
+    SetStyle(api.GetOption(OPT_TREE_Style));
+    m_tree.SetSortOption(ST_Artist, api.GetOption(OPT_TREE_ArtistSort));
+    m_tree.SetSortOption(ST_Album, api.GetOption(OPT_TREE_AlbumSort));
+    m_tree.SetSortOption(ST_Genre, api.GetOption(OPT_TREE_GenreSort));
+    m_tree.SetSortOption(ST_Collection, api.GetOption(OPT_TREE_CollectionSort));
+    m_tree.SetSortOption(ST_Year, api.GetOption(OPT_TREE_YearSort));
+    m_tree.SetSortOption(ST_MonthAdded, api.GetOption(OPT_TREE_MonthSort));
+    m_tree.SetFilter(api.GetOption(OPT_TREE_Filter), api.GetOption(OPT_GEN_NewTracksDays));
+}
+
+void CMainTreeCtrl::SaveOptions(PrgAPI& api) const {
+    api.SetOption(OPT_TREE_Mode, m_tree.GetMode());
+    api.SetOption(OPT_TREE_ItemGrouping, m_tree.GetItemGrouping() ? 1 : 0);
+    api.SetOption(OPT_TREE_MinNumTracks, m_tree.GetMinTracks());
+    api.SetOption(OPT_TREE_Style, m_tree.GetStyle());
+    api.SetOption(OPT_TREE_ArtistSort, m_tree.GetSortOption(ST_Artist));
+    api.SetOption(OPT_TREE_AlbumSort, m_tree.GetSortOption(ST_Album));
+    api.SetOption(OPT_TREE_GenreSort, m_tree.GetSortOption(ST_Genre));
+    api.SetOption(OPT_TREE_CollectionSort, m_tree.GetSortOption(ST_Collection));
+    api.SetOption(OPT_TREE_YearSort, m_tree.GetSortOption(ST_Year));
+    api.SetOption(OPT_TREE_MonthSort, m_tree.GetSortOption(ST_MonthAdded));
+    api.SetOption(OPT_TREE_Filter, m_tree.GetFilter());
+}
+
+void CMainTreeCtrl::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTreeView::currentChanged(current, previous);
+    if (m_resetting) return;
+    const qint64 now = m_clock.elapsed();
+    const int delay = SectionTree::NoticeDelay(now, m_lastChange);
+    m_lastChange = now;
+    if (delay == 0) {
+        m_noticeTimer.stop();
+        SendNotice();
+    } else {
+        m_noticeTimer.start(delay);
+    }
+}
+
+void CMainTreeCtrl::SendNotice() {
+    if (m_api) m_api->SendMessage(AMSG_SectionChanged, 0, 0);
+    emit sectionChanged();
+}
+
+void CMainTreeCtrl::TypeAheadFind() {
+    if (m_typed.isEmpty()) return;
+    std::vector<std::string> texts;
+    std::vector<QModelIndex> indexes;
+    int current = -1;
+    const QModelIndex cur = currentIndex();
+    for (QModelIndex i = m_model->index(0, 0, {}); i.isValid(); i = indexBelow(i)) {
+        if (i == cur) current = static_cast<int>(indexes.size());
+        texts.push_back(m_model->Node(i)->GetText());
+        indexes.push_back(i);
+    }
+    const int found = SectionTree::FindByPrefix(texts, current, m_typed.toStdString());
+    if (found >= 0) {
+        setCurrentIndex(indexes[found]);
+        scrollTo(indexes[found]);
+    }
+}
+
+void CMainTreeCtrl::keyPressEvent(QKeyEvent* event) {
+    int key = 0;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: key = SectionTreeCommands::KeyEnter; break;
+    case Qt::Key_Backspace:
+        if (!m_typed.isEmpty()) {
+            // While typing, Backspace edits the typed text.
+            m_typed.chop(1);
+            m_typeFindTimer.start(100);
+            m_typeClearTimer.start(1000);
+            return;
+        }
+        key = SectionTreeCommands::KeyBackspace;
+        break;
+    case Qt::Key_Home: key = SectionTreeCommands::KeyHome; break;
+    case Qt::Key_Insert: key = SectionTreeCommands::KeyInsert; break;
+    default: break;
+    }
+    if (key != 0) {
+        if (TreeNode* n = SelectedNode()) RunCommand(SectionTreeCommands::CommandForKey(key), n);
+        event->accept();
+        return;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        m_typed += text;
+        m_typeFindTimer.start(100);
+        m_typeClearTimer.start(1000);
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+SectionTreeCommands::Result CMainTreeCtrl::RunCommand(int command, TreeNode* node) {
+    if (!node) node = SelectedNode();
+    if (!node || !m_sink) return SectionTreeCommands::R_Failed;
+    if (command == SectionTreeCommands::CMD_Properties) {
+        // The properties dialogs of artists and albums are not part of this program yet.
+        TRACE("@3 CMainTreeCtrl::OnCommand. Properties not available\r\n");
+        return SectionTreeCommands::R_Failed;
+    }
+    SectionTreeCommands cmds(m_tree, m_sql, *m_sink);
+    const auto result = cmds.Run(command, node);
+    if (result == SectionTreeCommands::R_Refresh) Refresh(true);
+    return result;
+}
+
+void CMainTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
+    const QModelIndex idx = indexAt(event->pos());
+    if (!idx.isValid()) {
+        TRACE("@3 CMainTreeCtrl::OnRButtonUp. Empty Space\r\n");
+        return;
+    }
+    setCurrentIndex(idx);
+    TreeNode* node = m_model->Node(idx);
+    auto text = [this](int id, const char* fallback) {
+        std::string s = m_api ? m_api->GetString(id) : std::string();
+        return QString::fromStdString(s.empty() ? fallback : s);
+    };
+    QMenu menu(this);
+    menu.setFont(UiResources::GetFont(7));
+    auto add = [&](QMenu* m, const QString& label, int cmd, int icon) {
+        QAction* a = m->addAction(label);
+        a->setData(cmd);
+        if (icon >= 0) a->setIcon(UiResources::GetIcon(icon));
+        return a;
+    };
+    add(&menu, QStringLiteral("%1 [%2]").arg(text(147, "Play"), QStringLiteral("enter")), SectionTreeCommands::CMD_Play, 49);
+    add(&menu, QStringLiteral("%1 [%2]").arg(text(148, "Enqueue"), QStringLiteral("back")), SectionTreeCommands::CMD_Enqueue, 18);
+    menu.addSeparator();
+    add(&menu, QStringLiteral("%1 [%2]").arg(text(430, "Insert Random Tracks"), QStringLiteral("insert")),
+        SectionTreeCommands::CMD_InsertRandom, -1);
+    const int type = node->GetType();
+    if (type == ST_Artist || type == ST_Album) {
+        menu.addSeparator();
+        QMenu* rating = menu.addMenu(text(115, "Rating"));
+        if (type == ST_Album) rating->setIcon(UiResources::GetIcon(36));
+        for (int stars = 0; stars <= 5; ++stars) {
+            std::string label = m_api ? m_api->GetStringForStars(stars) : std::string();
+            if (label.empty()) label = std::to_string(stars) + " *";
+            add(rating, QString::fromStdString(label), SectionTreeCommands::CMD_RatingFirst + stars, -1);
+        }
+    }
+    QAction* chosen = menu.exec(event->globalPos());
+    if (chosen && chosen->data().isValid()) RunCommand(chosen->data().toInt(), node);
+}
+
+void CMainTreeCtrl::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainTreeCtrl::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasUrls() && indexAt(event->position().toPoint()).isValid())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+int CMainTreeCtrl::DropFiles(const std::vector<std::string>& paths, TreeNode* node) {
+    if (!node || !m_sink) return 0;
+    SectionTreeCommands cmds(m_tree, m_sql, *m_sink);
+    return cmds.RetagFiles(paths, node);
+}
+
+void CMainTreeCtrl::dropEvent(QDropEvent* event) {
+    const QModelIndex idx = indexAt(event->position().toPoint());
+    if (!idx.isValid()) return;
+    std::vector<std::string> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+    event->acceptProposedAction();
+    DropFiles(paths, m_model->Node(idx));
+}

@@ -1,0 +1,107 @@
+#include "ui/TrackListCommands.h"
+
+#include "core/Qlog.h"
+#include "ui/TrackListModel.h"
+
+bool TrackListCommands::NeedsOneRow(int command) {
+    return command == CMD_LocateAlbum || command == CMD_OpenFolder || command == CMD_CopyPath;
+}
+
+std::string TrackListCommands::LastFolderLabel(const std::string& folderText, const std::string& folder) {
+    std::string shown = folder;
+    if (shown.size() > 15) {
+        // Cut on a character boundary so the label stays valid UTF-8.
+        size_t from = shown.size() - 12;
+        while (from > 0 && (static_cast<unsigned char>(shown[from]) & 0xC0) == 0x80) --from;
+        shown = shown.substr(from);
+    }
+    return folderText + " '" + shown + "'";
+}
+
+bool TrackListCommands::ControlsClick(int offset, const FullTrackRecordSP& track) {
+    if (!track) return false;
+    const FullTrackRecordCollection one{track};
+    switch (TrackListModel::ControlsHit(offset)) {
+    case 1: return m_sink.Play(one);
+    case 2: return m_sink.EnqueueAfter(one);
+    case 3: return m_sink.Enqueue(one);
+    default: return false;
+    }
+}
+
+TrackListCommands::Result TrackListCommands::Run(int command, FullTrackRecordCollection& selected,
+                                                 TrackListModel& model) {
+    const bool known = command == CMD_ExportAll || command == CMD_ExportSelected ||
+                       (command >= CMD_CopyToClipboard && command <= CMD_CopyToLastFolder) ||
+                       (command >= CMD_ChangeCaseFirst && command <= CMD_ChangeCaseLast) || command == CMD_Play ||
+                       command == CMD_Enqueue || command == CMD_ExternalPlay || command == CMD_ExternalEnqueue ||
+                       command == CMD_OpenFolder || command == CMD_Delete || command == CMD_CopyPath ||
+                       command == CMD_ReadTags || command == CMD_WriteTags || command == CMD_LocateAlbum ||
+                       (command >= CMD_RatingFirst && command <= CMD_RatingLast);
+    if (!known) {
+        TRACE("@1CMainListCtrl::OnCommand. Unknown Command\n");
+        return R_Unknown;
+    }
+    // Exporting everything does not need a selection.
+    if (command == CMD_ExportAll) {
+        std::string path;
+        if (!m_sink.AskExportFile(path)) return R_Done;
+        return m_sink.Export(path, model.Records()) ? R_Done : R_Failed;
+    }
+    if (selected.empty()) {
+        TRACE("@1CMainListCtrl::OnCommand. No Selection");
+        return R_NoSelection;
+    }
+    if (NeedsOneRow(command) && selected.size() != 1) return R_NotOne;
+    bool ok = false;
+    switch (command) {
+    case CMD_Play: ok = m_sink.Play(selected); break;
+    case CMD_Enqueue: ok = m_sink.Enqueue(selected); break;
+    case CMD_ExternalPlay:
+    case CMD_ExternalEnqueue: ok = m_sink.ExternalOpen(selected); break;
+    case CMD_OpenFolder: ok = m_sink.OpenFolder(*selected.front()); break;
+    case CMD_CopyToClipboard: ok = m_sink.CopyToClipboard(selected); break;
+    case CMD_CopyToFolder: {
+        std::string folder;
+        if (!m_sink.AskFolder(folder, m_lastFolder)) return R_Done;
+        m_lastFolder = folder;
+        ok = m_sink.CopyToFolder(selected, folder);
+        break;
+    }
+    case CMD_CopyToLastFolder:
+        if (m_lastFolder.empty()) return R_Failed;
+        ok = m_sink.CopyToFolder(selected, m_lastFolder);
+        break;
+    case CMD_CopyPath: ok = m_sink.CopyPath(*selected.front()); break;
+    case CMD_ReadTags: ok = m_sink.ReadTags(selected); break;
+    case CMD_WriteTags: ok = m_sink.WriteTags(selected); break;
+    case CMD_LocateAlbum: ok = m_sink.LocateAlbum(*selected.front()); break;
+    case CMD_ExportSelected: {
+        std::string path;
+        if (!m_sink.AskExportFile(path)) return R_Done;
+        ok = m_sink.Export(path, selected);
+        break;
+    }
+    case CMD_Delete: {
+        if (!m_sink.ConfirmDelete()) return R_Done;
+        // Records removed from the library come back with ID 0, whether or not all went.
+        const bool deleted = m_sink.DeleteFiles(selected);
+        if (model.RemoveDeleted() > 0) {
+            m_sink.TracksChanged();
+            return R_RowsRemoved;
+        }
+        return deleted ? R_Done : R_Failed;
+    }
+    default:
+        if (command >= CMD_ChangeCaseFirst && command <= CMD_ChangeCaseLast) {
+            ok = m_sink.ChangeCase(selected, command - CMD_ChangeCaseFirst);
+            return ok ? R_Redraw : R_Failed;
+        }
+        if (command >= CMD_RatingFirst && command <= CMD_RatingLast) {
+            ok = m_sink.SetRating(selected, (command - CMD_RatingFirst) * 50);
+            return ok ? R_Redraw : R_Failed;
+        }
+        break;
+    }
+    return ok ? R_Done : R_Failed;
+}

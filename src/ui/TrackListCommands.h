@@ -1,0 +1,90 @@
+#pragma once
+// The track list's commands (context menu, keys and inline controls) turned into calls
+// on a sink; CMainListCtrl gives a sink over the action manager, tests a recording one.
+#include <string>
+
+#include "library/DataRecords.h"
+
+class TrackListModel;
+
+class TrackListCommands {
+public:
+    enum Command {
+        CMD_ExportAll = 500,
+        CMD_ExportSelected = 501,
+        CMD_CopyToClipboard = 600,
+        CMD_CopyToFolder = 601,
+        CMD_CopyToLastFolder = 602,
+        CMD_ChangeCaseFirst = 1200,  // + CaseMode 0..3
+        CMD_ChangeCaseLast = 1203,
+        CMD_Play = 8193,
+        CMD_Enqueue = 8194,
+        CMD_ExternalPlay = 8196,
+        CMD_ExternalEnqueue = 8197,
+        CMD_OpenFolder = 8198,
+        CMD_Delete = 8200,
+        CMD_Properties = 8201,
+        CMD_CopyPath = 8202,
+        CMD_ReadTags = 8204,
+        CMD_WriteTags = 8205,
+        CMD_LocateAlbum = 8206,
+        CMD_RatingFirst = 8348,  // 0 stars .. 5 stars
+        CMD_RatingLast = 8353,
+    };
+
+    // What the commands do outside the list. Every operation reports success.
+    class Sink {
+    public:
+        virtual ~Sink() = default;
+        virtual bool Play(const FullTrackRecordCollection& tracks) = 0;
+        virtual bool Enqueue(const FullTrackRecordCollection& tracks) = 0;
+        virtual bool EnqueueAfter(const FullTrackRecordCollection& tracks) = 0;
+        virtual bool ExternalOpen(const FullTrackRecordCollection& tracks) = 0;
+        virtual bool OpenFolder(const FullTrackRecord& track) = 0;
+        virtual bool CopyToClipboard(const FullTrackRecordCollection& tracks) = 0;
+        // Asks the user for a folder, starting at `start`; false when cancelled.
+        virtual bool AskFolder(std::string& folder, const std::string& start) = 0;
+        virtual bool CopyToFolder(const FullTrackRecordCollection& tracks, const std::string& folder) = 0;
+        virtual bool CopyPath(const FullTrackRecord& track) = 0;
+        virtual bool ReadTags(const FullTrackRecordCollection& tracks) = 0;
+        virtual bool WriteTags(const FullTrackRecordCollection& tracks) = 0;
+        virtual bool ChangeCase(const FullTrackRecordCollection& tracks, int mode) = 0;
+        virtual bool SetRating(const FullTrackRecordCollection& tracks, int rating) = 0;
+        // The yes/no question before erasing files.
+        virtual bool ConfirmDelete() = 0;
+        virtual bool DeleteFiles(FullTrackRecordCollection& tracks) = 0;
+        virtual void TracksChanged() = 0;
+        // Selects the track's album in the section tree.
+        virtual bool LocateAlbum(const FullTrackRecord& track) = 0;
+        // Asks for the export file; false when the user cancels.
+        virtual bool AskExportFile(std::string& path) = 0;
+        virtual bool Export(const std::string& path, const FullTrackRecordCollection& tracks) = 0;
+    };
+
+    enum Result {
+        R_Unknown,      // not a command of the list
+        R_NoSelection,  // nothing selected: nothing done
+        R_NotOne,       // needs exactly one selected row
+        R_Done,
+        R_Failed,
+        R_RowsRemoved,  // deleted tracks left the list
+        R_Redraw,       // records changed in place
+    };
+
+    explicit TrackListCommands(Sink& sink) : m_sink(sink) {}
+
+    Result Run(int command, FullTrackRecordCollection& selected, TrackListModel& model);
+    // Commands that work on exactly one row.
+    static bool NeedsOneRow(int command);
+    // The inline controls cell: play, enqueue after the playing item, or at the end.
+    bool ControlsClick(int offset, const FullTrackRecordSP& track);
+
+    const std::string& GetLastFolder() const { return m_lastFolder; }
+    void SetLastFolder(const std::string& folder) { m_lastFolder = folder; }
+    // "%s '%s'" with "Folder" and the last folder (its last 12 characters when longer than 15).
+    static std::string LastFolderLabel(const std::string& folderText, const std::string& folder);
+
+private:
+    Sink& m_sink;
+    std::string m_lastFolder;
+};
