@@ -1,0 +1,75 @@
+#include "ui/CPlayListPane.h"
+
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/app/PrgAPI.h"
+#include "ui/CPlayListListCtrl.h"
+#include "ui/PlayControlMenu.h"
+#include "ui/PlayControlQMenu.h"
+#include "ui/PlayListPaneModel.h"
+#include "ui/UiResources.h"
+
+namespace {
+constexpr int kButtonSize = 18;
+}
+
+CPlayListPane::CPlayListPane(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_list = new CPlayListListCtrl(this);
+    layout->addWidget(m_list);
+    m_menuButton = new QToolButton(this);
+    m_menuButton->setObjectName(QStringLiteral("1015"));
+    m_menuButton->setIcon(UiResources::GetIcon(14));
+    m_menuButton->setAutoRaise(true);
+    m_menuButton->setFocusPolicy(Qt::NoFocus);
+    m_menuButton->resize(kButtonSize, kButtonSize);
+    m_menuButton->raise();
+    connect(m_menuButton, &QToolButton::clicked, this, &CPlayListPane::ShowPlayControlMenu);
+    connect(m_list, &CPlayListListCtrl::appCommandRequested, this, &CPlayListPane::appCommandRequested);
+    ReloadStrings();
+}
+
+void CPlayListPane::SetPlayer(MediaPlayer* player) {
+    m_player = player;
+    m_list->SetPlayer(player);
+}
+
+void CPlayListPane::ReloadStrings() {
+    if (PrgAPI* api = PrgAPI::InstanceIfExists()) m_menuButton->setToolTip(QString::fromStdString(api->GetString(313)));
+}
+
+std::vector<QString> CPlayListPane::CaptionTexts() const {
+    std::vector<QString> texts;
+    if (PrgAPI* api = PrgAPI::InstanceIfExists())
+        for (const std::string& t : PlayListPaneModel::CaptionTexts(*api, m_player)) texts.push_back(QString::fromStdString(t));
+    return texts;
+}
+
+void CPlayListPane::ShowPlayControlMenu() {
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    if (!api) return;
+    MenuEntries menu = PlayControlMenu::Build(PlayControlMenu::PlayControl, *api);
+    PlayControlMenu::Prepare(menu, m_player, api->GetOption(OPT_PL_AutoContinueMode));
+    PlayControlMenu::Enable(menu, PlayControlMenu::CMD_InsertList, false);
+    QMenu probe;
+    PlayControlQMenu::Fill(probe, menu);
+    const QSize size = probe.sizeHint();
+    const QPoint below = m_menuButton->mapToGlobal(QPoint(m_menuButton->width() / 2 - size.width() / 2, m_menuButton->height()));
+    QAction* chosen = probe.exec(below);
+    if (chosen && chosen->data().toInt() != 0) OnCommand(chosen->data().toInt());
+}
+
+void CPlayListPane::OnCommand(int command) {
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    if (!api) return;
+    if (!PlayListPaneModel::HandlePaneCommand(*api, m_player, command)) emit appCommandRequested(command);
+    m_list->Refresh();
+}
+
+void CPlayListPane::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    m_menuButton->move(width() - kButtonSize - 2, 0);
+    m_menuButton->raise();
+}
