@@ -346,14 +346,8 @@ void CPlayListListCtrl::contextMenuEvent(QContextMenuEvent* event) {
     const QModelIndex index = indexAt(viewport()->mapFromGlobal(event->globalPos()));
     const int row = index.isValid() ? index.row() : -1;
     m_rememberedRow = row;
-    MenuEntries menu = PlayControlMenu::Build(PlayControlMenu::PlayListContext, *api);
-    PlayControlMenu::Prepare(menu, m_player, api->GetOption(OPT_PL_AutoContinueMode));
-    for (int c = PlayControlMenu::CMD_RandomFirst + 1; c < PlayControlMenu::CMD_RandomLast; ++c)
-        PlayControlMenu::Enable(menu, c, row >= 0);
-    PlayControlMenu::Enable(menu, PlayControlMenu::CMD_Locate, row >= 0);
-    const bool anySelected = selectionModel()->hasSelection();
-    PlayControlMenu::Enable(menu, PlayControlMenu::CMD_Remove, anySelected);
-    PlayControlMenu::Enable(menu, PlayControlMenu::CMD_RemoveOthers, anySelected);
+    const MenuEntries menu =
+        PlayListPaneModel::ContextMenu(*api, m_player, row, selectionModel()->hasSelection());
     const int command = PlayControlQMenu::Exec(menu, event->globalPos(), this);
     if (command != 0) OnCommand(command, row);
 }

@@ -17,15 +17,21 @@ constexpr int kButtonSize = 18;
 CPlayListPane::CPlayListPane(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_list = new CPlayListListCtrl(this);
-    layout->addWidget(m_list);
+    layout->setSpacing(0);
+    // A slim strip above the list holds the menu button, so it never covers a row.
+    auto* strip = new QHBoxLayout;
+    strip->setContentsMargins(0, 0, 2, 0);
+    strip->addStretch(1);
     m_menuButton = new QToolButton(this);
+    strip->addWidget(m_menuButton);
+    layout->addLayout(strip);
+    m_list = new CPlayListListCtrl(this);
+    layout->addWidget(m_list, 1);
     m_menuButton->setObjectName(QStringLiteral("1015"));
     m_menuButton->setIcon(UiResources::GetIcon(14));
     m_menuButton->setAutoRaise(true);
     m_menuButton->setFocusPolicy(Qt::NoFocus);
-    m_menuButton->resize(kButtonSize, kButtonSize);
-    m_menuButton->raise();
+    m_menuButton->setFixedSize(kButtonSize, kButtonSize);
     connect(m_menuButton, &QToolButton::clicked, this, &CPlayListPane::ShowPlayControlMenu);
     connect(m_list, &CPlayListListCtrl::appCommandRequested, this, &CPlayListPane::appCommandRequested);
     ReloadStrings();
@@ -66,10 +72,4 @@ void CPlayListPane::OnCommand(int command) {
     if (!api) return;
     if (!PlayListPaneModel::HandlePaneCommand(*api, m_player, command)) emit appCommandRequested(command);
     m_list->Refresh();
-}
-
-void CPlayListPane::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    m_menuButton->move(width() - kButtonSize - 2, 0);
-    m_menuButton->raise();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The play-list pane's content: the play list (CPlayListListCtrl) with the play-control
-// menu button in its top right corner, and the texts the pane's caption shows in turn
+// menu button in a slim strip above it, and the texts the pane's caption shows in turn
 // (title, play mode, current item, focus key).
 #include <QWidget>
 
@@ -28,9 +28,6 @@ public:
 
 signals:
     void appCommandRequested(int command);
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     CPlayListListCtrl* m_list = nullptr;

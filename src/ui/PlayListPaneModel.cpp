@@ -150,6 +150,17 @@ bool PlayListPaneModel::Activate(MediaPlayer& player, int row) {
     return true;
 }
 
+MenuEntries PlayListPaneModel::ContextMenu(const PrgAPI& api, MediaPlayer* player, int row, bool anySelected) {
+    MenuEntries menu = PlayControlMenu::Build(PlayControlMenu::PlayListContext, api);
+    PlayControlMenu::Prepare(menu, player, api.GetOption(OPT_PL_AutoContinueMode));
+    for (int c = PlayControlMenu::CMD_RandomFirst + 1; c < PlayControlMenu::CMD_RandomLast; ++c)
+        PlayControlMenu::Enable(menu, c, row >= 0);
+    PlayControlMenu::Enable(menu, PlayControlMenu::CMD_Locate, row >= 0);
+    PlayControlMenu::Enable(menu, PlayControlMenu::CMD_Remove, anySelected);
+    PlayControlMenu::Enable(menu, PlayControlMenu::CMD_RemoveOthers, anySelected);
+    return menu;
+}
+
 PlayListPaneModel::CommandResult PlayListPaneModel::HandleCommand(PrgAPI& api, MediaPlayer* player, int command,
                                                                   int rememberedRow,
                                                                   const std::vector<int>& selected,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/DataRecords.h"
+#include "ui/PlayControlMenu.h"
 
 class MediaPlayer;
 class MediaPlayList;
@@ -60,6 +61,10 @@ public:
     static bool Activate(MediaPlayer& player, int row);
 
     // ---- Context menu and commands ----
+    // The list's context menu over `row` (-1: empty space): prepared for the player; the
+    // related-track insertions and "Locate Album" only over a row, "Remove" and "Remove
+    // Others" only with a selection.
+    static MenuEntries ContextMenu(const PrgAPI& api, MediaPlayer* player, int row, bool anySelected);
     struct CommandResult {
         bool handled = false;
         bool selectionChanged = false;

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -206,6 +207,23 @@ TEST(PlayControlMenu, ItemsChecksAndSharedPlayerCommands) {
         EXPECT_TRUE(PlayControlMenu::Find(context, 8225)->checked);
         EXPECT_TRUE(PlayControlMenu::Find(context, 8197)->enabled);
 
+        // The list's context menu: related insertions 8237-8241 and "Locate Album" only over
+        // a row (8236 and 8242 always), removals only with a selection.
+        struct MenuCase {
+            int row;
+            bool selection;
+        };
+        for (const MenuCase& c : {MenuCase{-1, false}, MenuCase{1, true}}) {
+            MenuEntries menu = PlayListPaneModel::ContextMenu(*api, player.get(), c.row, c.selection);
+            const bool overRow = c.row >= 0;
+            EXPECT_EQ(PlayControlMenu::Find(menu, 8199)->enabled, overRow);
+            for (int cmd = 8237; cmd <= 8241; ++cmd) EXPECT_EQ(PlayControlMenu::Find(menu, cmd)->enabled, overRow) << cmd;
+            EXPECT_TRUE(PlayControlMenu::Find(menu, 8236)->enabled);
+            EXPECT_TRUE(PlayControlMenu::Find(menu, 8242)->enabled);
+            EXPECT_EQ(PlayControlMenu::Find(menu, 8200)->enabled, c.selection);
+            EXPECT_EQ(PlayControlMenu::Find(menu, 8201)->enabled, c.selection);
+        }
+
         MenuEntries mini = PlayControlMenu::Build(PlayControlMenu::MiniPlayer, *api);
         EXPECT_EQ(mini.back().command, PlayControlMenu::CMD_Exit);
         EXPECT_NE(PlayControlMenu::Find(mini, PlayControlMenu::CMD_ShowMainWindow), nullptr);
@@ -339,6 +357,32 @@ TEST(CPlayListListCtrl, FollowsThePlayListAndEditsIt) {
     PrgAPI::DeleteInstance();
     PrgAPI::SetUserInterface(nullptr);
     unsetenv("HARMORIA_AUDIO_OUTPUT");
+}
+
+TEST(CPlayListListCtrl, DraggingTheSelectionReordersThePlayList) {
+    App();
+    auto player = PlayerWith(ListOf(6));
+    player->GetPlayList()->SetPos(3);
+    CPlayListListCtrl view;
+    view.resize(300, 400);
+    view.SetPlayer(player.get());
+    view.SetSelectedRows({2, 3});
+    const auto mouse = [&view](QEvent::Type type, int row, Qt::MouseButtons buttons) {
+        const QPointF at(20, row * PlayListPaneModel::kRowHeight + 5);
+        QMouseEvent e(type, at, view.viewport()->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QApplication::sendEvent(view.viewport(), &e);
+    };
+    mouse(QEvent::MouseButtonPress, 3, Qt::LeftButton);
+    EXPECT_EQ(view.SelectedRows(), (std::vector<int>{2, 3})) << "pressing on the selection keeps it";
+    mouse(QEvent::MouseMove, 1, Qt::LeftButton);
+    EXPECT_EQ(Order(*player->GetPlayList()), "2 3 0 1 4 5");
+    EXPECT_EQ(view.SelectedRows(), (std::vector<int>{0, 1}));
+    mouse(QEvent::MouseMove, 5, Qt::LeftButton);
+    EXPECT_EQ(Order(*player->GetPlayList()), "0 1 4 5 2 3");
+    mouse(QEvent::MouseButtonRelease, 5, Qt::NoButton);
+    EXPECT_EQ(view.SelectedRows(), (std::vector<int>{4, 5}));
+    EXPECT_EQ(player->GetPlayList()->GetLocation(player->GetPlayList()->GetPos()), "/m/3.ogg") << "the playing item followed";
 }
 
 TEST(CPlayListListCtrl, ALongListIsOnlyACount) {
