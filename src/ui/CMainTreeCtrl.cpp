@@ -253,6 +253,10 @@ CMainTreeCtrl::CMainTreeCtrl(SQLManager* sql, PrgAPI* api, QWidget* parent)
     setAcceptDrops(true);
     setDropIndicatorShown(true);
     setDragDropMode(QAbstractItemView::DropOnly);
+    // Load a node's groups as soon as it opens, whether the user or the program opened it.
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& idx) {
+        if (m_model->canFetchMore(idx)) m_model->fetchMore(idx);
+    });
     m_clock.start();
     m_noticeTimer.setSingleShot(true);
     connect(&m_noticeTimer, &QTimer::timeout, this, &CMainTreeCtrl::SendNotice);
