@@ -135,7 +135,8 @@ int CHarmoriaApp::Run(int argc, char** argv) {
         CHarmoriaDlg mainWindow;
         ui.SetMainWindow(&mainWindow);
         QObject::connect(&instance, &SingleInstance::activated, &mainWindow, &CHarmoriaDlg::BringToFront);
-        mainWindow.show();
+        if (mainWindow.StartsMinimized()) mainWindow.showMinimized();
+        else mainWindow.show();
         for (const auto& [text, hasData] : early) mainWindow.OnArgumentRecord(text, hasData);
         early.clear();
         window = &mainWindow;

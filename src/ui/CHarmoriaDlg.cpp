@@ -6,10 +6,19 @@
 #include "core/app/PrgAPI.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
+#include "core/AppSettings.h"
+#include "ui/CHarmoriaPane.h"
 #include "ui/CStatusBarChDlg.h"
+#include "ui/PlayerShortcuts.h"
 #include "ui/UiResources.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QSplitter>
+#include <QSystemTrayIcon>
+
+#include <algorithm>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -28,15 +37,18 @@ CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
     ReloadStrings();
 
-    // The panes come later; for now the window is the player control bar under an empty area.
+    // Four panes in three splitters above the player control bar.
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addStretch(1);
+    BuildPanes(central);
+    layout->addWidget(m_mainSplitter, 1);
     m_playerBar = new CStatusBarChDlg(central);
     layout->addWidget(m_playerBar);
     setCentralWidget(central);
+    RestoreWindowState();
+    qApp->installEventFilter(this);
     connect(m_playerBar, &CStatusBarChDlg::startMenuRequested, this, [this](const QPoint& at) {
         m_fileMenu->popup(at - QPoint(0, m_fileMenu->sizeHint().height()));
     });
@@ -84,12 +96,17 @@ CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
     });
 
     // The desktop session ends: keep what the user set.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [](QSessionManager&) {
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        TRACE("@1 CHarmoriaDlg::OnEndSession\r\n");
+        SaveWindowState();
         if (PrgAPI* a = PrgAPI::InstanceIfExists()) a->SaveOptions();
     });
 }
 
 CHarmoriaDlg::~CHarmoriaDlg() {
+    qApp->removeEventFilter(this);
+    SaveWindowState();
+    if (m_tray) m_tray->hide();
     m_postedTimer.stop();
     m_secondTimer.stop();
     m_playerTimer.stop();
@@ -134,4 +151,162 @@ void CHarmoriaDlg::OnArgumentRecord(const QString& text, bool hasData) {
             if (!hasData) TRACE("@3 CHarmoriaDlg::OnCopyData. End of arguments\r\n");
             break;
     }
+}
+
+// ---- Panes and splitters ----
+
+CHarmoriaPane* CHarmoriaDlg::MakePane(int titleId, const char* fallback) {
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    const std::string title = api ? api->GetString(titleId) : std::string();
+    return new CHarmoriaPane(QString::fromStdString(title.empty() ? fallback : title));
+}
+
+void CHarmoriaDlg::BuildPanes(QWidget* parent) {
+    m_mainSplitter = new QSplitter(Qt::Horizontal, parent);
+    m_treeSplitter = new QSplitter(Qt::Vertical, m_mainSplitter);
+    m_listSplitter = new QSplitter(Qt::Vertical, m_mainSplitter);
+    m_sectionsPane = MakePane(0, "Sections");
+    m_playListPane = MakePane(438, "Play List");
+    m_trackListPane = MakePane(0, "Tracks");
+    m_viewerPane = MakePane(0, "Information");
+    m_treeSplitter->addWidget(m_sectionsPane);
+    m_treeSplitter->addWidget(m_playListPane);
+    m_listSplitter->addWidget(m_trackListPane);
+    m_listSplitter->addWidget(m_viewerPane);
+    for (QSplitter* s : {m_mainSplitter, m_treeSplitter, m_listSplitter}) {
+        s->setHandleWidth(6);
+        s->setChildrenCollapsible(false);
+    }
+    m_mainLayout = {300, SplitterLayout::Both, 150, 150};
+    m_treeLayout = {300, SplitterLayout::Both, 200, 80};
+    m_listLayout = {300, SplitterLayout::Both, 80, 200};
+    // A pane's collapse button folds it to its caption; the other pane of its splitter
+    // takes the room, until the button is pressed again.
+    const auto collapse = [this](CHarmoriaPane* pane, SplitterLayout* layout, bool first) {
+        connect(pane, &CHarmoriaPane::collapseClicked, this, [this, layout, first] {
+            layout->ToggleCollapse(first);
+            ApplySplitters();
+        });
+    };
+    collapse(m_sectionsPane, &m_treeLayout, true);
+    collapse(m_playListPane, &m_treeLayout, false);
+    collapse(m_trackListPane, &m_listLayout, true);
+    collapse(m_viewerPane, &m_listLayout, false);
+    const auto track = [](QSplitter* splitter, SplitterLayout* layout) {
+        connect(splitter, &QSplitter::splitterMoved, splitter, [splitter, layout](int pos) {
+            if (layout->mode == SplitterLayout::Both) layout->position = pos;
+            (void)splitter;
+        });
+    };
+    track(m_mainSplitter, &m_mainLayout);
+    track(m_treeSplitter, &m_treeLayout);
+    track(m_listSplitter, &m_listLayout);
+}
+
+void CHarmoriaDlg::ApplySplitters() {
+    const auto apply = [](QSplitter* splitter, const SplitterLayout& layout, int caption) {
+        const int total = (splitter->orientation() == Qt::Horizontal ? splitter->width() : splitter->height()) -
+                          splitter->handleWidth();
+        int first = 0, second = 0;
+        layout.Sizes(total, caption, first, second);
+        splitter->setSizes({first, second});
+    };
+    apply(m_mainSplitter, m_mainLayout, 0);
+    apply(m_treeSplitter, m_treeLayout, CHarmoriaPane::kCaptionHeight);
+    apply(m_listSplitter, m_listLayout, CHarmoriaPane::kCaptionHeight);
+}
+
+void CHarmoriaDlg::RestoreWindowState() {
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    if (!api) return;
+    AppSettings* settings = api->GetAppSettings();
+    const auto read = [settings](const char* key, int def) {
+        int v = def;
+        settings->ReadInt("MAINDLG", key, v, def);
+        return v;
+    };
+    m_mainLayout.position = read("MainSplitter", 300);
+    m_treeLayout.position = read("TreeSplitter", 300);
+    m_treeLayout.mode = std::clamp(read("TreeSplitterMode", 0), 0, 2);
+    m_listLayout.position = read("ListSplitter", 300);
+    m_listLayout.mode = std::clamp(read("ListSplitterMode", 0), 0, 2);
+    const QRect normal(QPoint(read("LEFT", 40), read("TOP", 25)), QPoint(read("RIGHT", 900) - 1, read("BOTTOM", 650) - 1));
+    if (normal.width() >= 200 && normal.height() >= 150) setGeometry(normal);
+    m_restoreMinimized = read("CMDSHOW", 1) == 2;
+    ApplySplitters();
+}
+
+void CHarmoriaDlg::SaveWindowState() {
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    if (!api || m_stateSaved) return;
+    m_stateSaved = true;
+    AppSettings* settings = api->GetAppSettings();
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const std::pair<const char*, int> values[] = {
+        {"CMDSHOW", isMinimized() || !isVisible() ? 2 : 1},
+        {"LEFT", normal.left()},
+        {"TOP", normal.top()},
+        {"RIGHT", normal.right() + 1},
+        {"BOTTOM", normal.bottom() + 1},
+        {"TreeSplitter", m_treeLayout.position},
+        {"ListSplitter", m_listLayout.position},
+        {"MainSplitter", m_mainLayout.position},
+        {"TreeSplitterMode", m_treeLayout.mode},
+        {"ListSplitterMode", m_listLayout.mode},
+    };
+    for (const auto& [key, value] : values) settings->WriteInt("MAINDLG", key, value);
+}
+
+// ---- Keys and the tray ----
+
+bool CHarmoriaDlg::eventFilter(QObject* watched, QEvent* event) {
+    // A splitter's share is known only once the splitter itself has its size.
+    if (event->type() == QEvent::Resize &&
+        (watched == m_mainSplitter || watched == m_treeSplitter || watched == m_listSplitter)) {
+        QTimer::singleShot(0, this, &CHarmoriaDlg::ApplySplitters);
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & Qt::KeypadModifier) {
+            static const std::pair<int, PlayerShortcuts::Key> keys[] = {
+                {Qt::Key_0, PlayerShortcuts::Keypad0},     {Qt::Key_2, PlayerShortcuts::Keypad2},
+                {Qt::Key_4, PlayerShortcuts::Keypad4},     {Qt::Key_5, PlayerShortcuts::Keypad5},
+                {Qt::Key_6, PlayerShortcuts::Keypad6},     {Qt::Key_8, PlayerShortcuts::Keypad8},
+                {Qt::Key_Plus, PlayerShortcuts::KeypadPlus}, {Qt::Key_Minus, PlayerShortcuts::KeypadMinus}};
+            PrgAPI* api = PrgAPI::InstanceIfExists();
+            for (const auto& [qtKey, playerKey] : keys) {
+                if (key->key() != qtKey) continue;
+                if (!api || !api->HasMediaPlayer()) return false;  // no player yet: the key goes on
+                switch (PlayerShortcuts::Press(api->GetMediaPlayer(), playerKey)) {
+                    case PlayerShortcuts::PositionChanged: api->SendMessage(AMSG_PositionChanged, 0, 0); break;
+                    case PlayerShortcuts::VolumeChanged: api->SendMessage(AMSG_VolumeChanged, 0, 0); break;
+                    default: break;
+                }
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CHarmoriaDlg::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    if (!api || !api->GetOption(OPT_GEN_MinimizeToTray) || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+    if (!m_tray) {
+        m_tray = new QSystemTrayIcon(windowIcon(), this);
+        m_tray->setToolTip(QStringLiteral("Harmoria"));
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger) {
+                m_tray->hide();
+                BringToFront();
+            } else if (reason == QSystemTrayIcon::Context) {
+                m_fileMenu->popup(QCursor::pos());
+            }
+        });
+    }
+    m_tray->show();
+    QTimer::singleShot(0, this, &QWidget::hide);
 }

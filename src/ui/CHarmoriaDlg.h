@@ -6,10 +6,15 @@
 #include "core/app/ArgumentHandOver.h"
 #include "core/app/HMCtrlStrings.h"
 
+#include "ui/SplitterLayout.h"
+
 #include <QMainWindow>
 #include <QTimer>
 
+class CHarmoriaPane;
 class CStatusBarChDlg;
+class QSplitter;
+class QSystemTrayIcon;
 class QAction;
 class QMenu;
 
@@ -27,15 +32,44 @@ public:
     // To the front if visible, else restored.
     void BringToFront();
     CStatusBarChDlg* GetPlayerBar() const { return m_playerBar; }
+    CHarmoriaPane* GetSectionsPane() const { return m_sectionsPane; }
+    CHarmoriaPane* GetPlayListPane() const { return m_playListPane; }
+    CHarmoriaPane* GetTrackListPane() const { return m_trackListPane; }
+    CHarmoriaPane* GetViewerPane() const { return m_viewerPane; }
+    // The last session ended minimised ("MAINDLG"/"CMDSHOW" 2).
+    bool StartsMinimized() const { return m_restoreMinimized; }
+    // Window placement and splitters into section "MAINDLG" (once).
+    void SaveWindowState();
 
 signals:
     // A media location handed over: play it (enqueue false) or enqueue it.
     void mediaHandedOver(const QString& location, bool enqueue);
 
+protected:
+    void changeEvent(QEvent* event) override;
+    // The player keys of the keypad, wherever the focus is.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void BuildPanes(QWidget* parent);
+    CHarmoriaPane* MakePane(int titleId, const char* fallback);
+    void ApplySplitters();
+    void RestoreWindowState();
+
     QMenu* m_fileMenu = nullptr;
     QAction* m_exitAction = nullptr;
     CStatusBarChDlg* m_playerBar = nullptr;
+    QSplitter* m_mainSplitter = nullptr;
+    QSplitter* m_treeSplitter = nullptr;
+    QSplitter* m_listSplitter = nullptr;
+    CHarmoriaPane* m_sectionsPane = nullptr;
+    CHarmoriaPane* m_playListPane = nullptr;
+    CHarmoriaPane* m_trackListPane = nullptr;
+    CHarmoriaPane* m_viewerPane = nullptr;
+    SplitterLayout m_mainLayout, m_treeLayout, m_listLayout;
+    QSystemTrayIcon* m_tray = nullptr;
+    bool m_restoreMinimized = false;
+    bool m_stateSaved = false;
     QTimer m_postedTimer;
     QTimer m_secondTimer;
     QTimer m_playerTimer;

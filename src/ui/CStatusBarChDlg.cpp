@@ -11,6 +11,7 @@
 #include "core/AppMessages.h"
 #include "core/app/ActionManager.h"
 #include "core/app/PrgAPI.h"
+#include "info/InfoDownloadManager.h"
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
@@ -225,6 +226,16 @@ void CStatusBarChDlg::OnMeters() {
 void CStatusBarChDlg::OnSecond() {
     PrgAPI* api = PrgAPI::InstanceIfExists();
     bool relayout = false;
+    if (api && api->HasInfoDownloadManager()) {
+        const int count = api->GetInfoDownloadManager()->GetUnconsumedJobCount();
+        if (count != m_lastDownloads) {
+            m_downloadLabel->setText(Q(PlayerBarModel::DownloadText(api->GetString(185), count)));
+            m_downloadLabel->setVisible(count != 0);
+            m_downloadBusy->setVisible(count != 0);
+            m_lastDownloads = count;
+            relayout = true;
+        }
+    }
     if (api && api->HasCollectionManager()) {
         CollectionManager* collections = api->GetCollectionManager();
         const CollectionProgress& p = collections->GetProgress();

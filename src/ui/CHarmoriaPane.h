@@ -1,0 +1,40 @@
+#pragma once
+// One of the main window's four panes: a caption (title and hint texts that take turns
+// every 3 s, and a collapse button) over the pane's content.
+#include <functional>
+#include <vector>
+
+#include <QTimer>
+#include <QWidget>
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+class CHarmoriaPane : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kCaptionHeight = 20;
+
+    explicit CHarmoriaPane(const QString& title, QWidget* parent = nullptr);
+    // The pane's content (owned by the pane from then on); replaces the one before.
+    void SetContent(QWidget* content);
+    QWidget* GetContent() const { return m_content; }
+    // The texts the caption shows in turn; asked afresh at every turn.
+    void SetCaptionTexts(std::function<std::vector<QString>()> texts);
+    QString CaptionText() const;
+    void NextCaption();
+
+signals:
+    void collapseClicked();
+
+private:
+    QLabel* m_caption = nullptr;
+    QToolButton* m_collapse = nullptr;
+    QVBoxLayout* m_layout = nullptr;
+    QWidget* m_content = nullptr;
+    QString m_title;
+    std::function<std::vector<QString>()> m_texts;
+    size_t m_turn = 0;
+    QTimer m_cycle;
+};

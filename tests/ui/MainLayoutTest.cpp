@@ -1,0 +1,137 @@
+// The main window's frame: splitter arithmetic, the keypad's player keys, the panes and
+// the window state kept in "MAINDLG".
+#include "core/AppMessages.h"
+#include "core/AppSettings.h"
+#include "core/app/PrgAPI.h"
+#include "playback/MediaPlayer.h"
+#include "playback/MediaPlayerEngine.h"
+#include "support/TestSupport.h"
+#include "ui/CHarmoriaDlg.h"
+#include "ui/CHarmoriaPane.h"
+#include "ui/PlayerShortcuts.h"
+#include "ui/SplitterLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+
+namespace {
+QApplication* App() {
+    static int argc = 1;
+    static char name[] = "test_ui";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
+    return app;
+}
+
+int IniInt(PrgAPI* api, const char* key) {
+    int v = -999;
+    api->GetAppSettings()->ReadInt("MAINDLG", key, v, -999);
+    return v;
+}
+}  // namespace
+
+TEST(SplitterLayout, ModesAndMinimumSizes) {
+    const struct {
+        SplitterLayout layout;
+        int total, first;
+    } cases[] = {
+        {{300, SplitterLayout::Both, 200, 80}, 600, 300},
+        {{50, SplitterLayout::Both, 200, 80}, 600, 200},     // raised to the first minimum
+        {{590, SplitterLayout::Both, 200, 80}, 600, 520},    // the second keeps its minimum
+        {{300, SplitterLayout::Both, 200, 80}, 250, 200},    // too small: the first minimum wins
+        {{300, SplitterLayout::FirstOnly, 200, 80}, 600, 580},
+        {{300, SplitterLayout::SecondOnly, 200, 80}, 600, 20},
+    };
+    for (const auto& c : cases) {
+        int first = 0, second = 0;
+        c.layout.Sizes(c.total, 20, first, second);
+        EXPECT_EQ(first, c.first) << c.layout.position << " " << c.layout.mode;
+        EXPECT_EQ(first + second, c.total);
+    }
+    SplitterLayout l{300, SplitterLayout::Both, 200, 80};
+    l.ToggleCollapse(true);
+    EXPECT_EQ(l.mode, SplitterLayout::SecondOnly);
+    l.ToggleCollapse(true);
+    EXPECT_EQ(l.mode, SplitterLayout::Both);
+    l.ToggleCollapse(false);
+    EXPECT_EQ(l.mode, SplitterLayout::FirstOnly);
+    EXPECT_EQ(SplitterLayout::DefaultPosition(150), 300);
+}
+
+TEST(PlayerShortcuts, KeypadMovesThePlayer) {
+    testsupport::TempDir home, media;
+    ASSERT_TRUE(testsupport::MakeTone(media.file("tone.ogg"), 440, 12.0));
+    setenv("HARMORIA_AUDIO_OUTPUT", "null", 1);
+    PrgAPI::SetHomeFolder(home.path());
+    PrgAPI* api = PrgAPI::Instance();
+    EXPECT_EQ(PlayerShortcuts::Press(nullptr, PlayerShortcuts::Keypad5), PlayerShortcuts::None);
+    MediaPlayer* player = api->GetMediaPlayer();
+    MediaPlayerEngine* engine = player->GetEngine();
+    ASSERT_EQ(player->Play(media.file("tone.ogg")), 1);
+    engine->SetMediaPos(3);
+    EXPECT_EQ(PlayerShortcuts::Press(player, PlayerShortcuts::Keypad4), PlayerShortcuts::PositionChanged);
+    EXPECT_NEAR(engine->GetMediaPos(), 3, 0.1) << "not back past the start";
+    engine->SetMediaPos(8);
+    PlayerShortcuts::Press(player, PlayerShortcuts::Keypad4);
+    EXPECT_NEAR(engine->GetMediaPos(), 3, 0.1);
+    PlayerShortcuts::Press(player, PlayerShortcuts::Keypad6);
+    EXPECT_NEAR(engine->GetMediaPos(), 8, 0.1);
+    PlayerShortcuts::Press(player, PlayerShortcuts::Keypad6);
+    EXPECT_NEAR(engine->GetMediaPos(), 8, 0.1) << "not forward past the end";
+    engine->SetVolume(98);
+    EXPECT_EQ(PlayerShortcuts::Press(player, PlayerShortcuts::KeypadPlus), PlayerShortcuts::VolumeChanged);
+    EXPECT_EQ(engine->GetVolume(), 100);
+    engine->SetVolume(3);
+    PlayerShortcuts::Press(player, PlayerShortcuts::KeypadMinus);
+    EXPECT_EQ(engine->GetVolume(), 0);
+    PlayerShortcuts::Press(player, PlayerShortcuts::Keypad5);
+    EXPECT_EQ(engine->GetPlayState(), PS_Paused);
+    PlayerShortcuts::Press(player, PlayerShortcuts::Keypad5);
+    EXPECT_EQ(engine->GetPlayState(), PS_Playing);
+    PlayerShortcuts::Press(player, PlayerShortcuts::Keypad0);
+    EXPECT_EQ(engine->GetPlayState(), PS_Stopped);
+    PrgAPI::DeleteInstance();
+    unsetenv("HARMORIA_AUDIO_OUTPUT");
+}
+
+TEST(MainLayout, SplittersComeBackAsTheyWereLeft) {
+    App();
+    testsupport::TempDir home;
+    PrgAPI::SetHomeFolder(home.path());
+    ASSERT_TRUE(testsupport::WriteFile(home.file("harmoria.ini"),
+                                       "[MAINDLG]\nTreeSplitterMode=2\nMainSplitter=250\nLEFT=10\nTOP=20\nRIGHT=1010\n"
+                                       "BOTTOM=720\n"));
+    PrgAPI* api = PrgAPI::Instance();
+    {
+        CHarmoriaDlg window;
+        window.show();
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        // The section tree is folded to its caption; the play list fills the column.
+        EXPECT_EQ(window.GetSectionsPane()->height(), CHarmoriaPane::kCaptionHeight);
+        EXPECT_GT(window.GetPlayListPane()->height(), 300);
+        EXPECT_EQ(window.GetSectionsPane()->width(), 250);
+        // A keypad key reaches the player wherever the focus is (no player yet: passed on).
+        QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::KeypadModifier);
+        QApplication::sendEvent(window.GetTrackListPane(), &plus);
+        window.SaveWindowState();
+    }
+    EXPECT_EQ(IniInt(api, "TreeSplitterMode"), 2);
+    EXPECT_EQ(IniInt(api, "MainSplitter"), 250);
+    EXPECT_EQ(IniInt(api, "RIGHT") - IniInt(api, "LEFT"), 1000);
+    EXPECT_EQ(IniInt(api, "CMDSHOW"), 1);
+    PrgAPI::DeleteInstance();
+}
+
+TEST(CHarmoriaPane, CaptionTextsTakeTurns) {
+    App();
+    CHarmoriaPane pane("Play List");
+    EXPECT_EQ(pane.CaptionText(), "Play List");
+    pane.SetCaptionTexts([] { return std::vector<QString>{"Play List", "Mode: Loop"}; });
+    EXPECT_EQ(pane.CaptionText(), "Play List");
+    pane.NextCaption();
+    EXPECT_EQ(pane.CaptionText(), "Mode: Loop");
+    pane.NextCaption();
+    EXPECT_EQ(pane.CaptionText(), "Play List");
+}
