@@ -253,6 +253,8 @@ TEST(SingleInstance, OnlyTheSameUserIsHeard) {
     EXPECT_TRUE(got.empty());                          // ...and was not heard
 
     EXPECT_EQ(WaitServing(RawClient(path, false)), 0);
+    // On a busy machine the server may read the records a little after the client ended.
+    for (int i = 0; i < 250 && got.size() < 2; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0], std::make_pair(QString("abc"), true));
     EXPECT_EQ(got[1], std::make_pair(QString(), false));
