@@ -1,6 +1,8 @@
 #include "core/AppMessages.h"
 #include "core/app/AppUserInterface.h"
 #include "core/app/PrgAPI.h"
+#include "library/SQLManager.h"
+#include "tagging/TagInfo.h"
 #include "playback/FullTracksPlayList.h"
 #include "playback/HarmoriaPlayer.h"
 #include "playback/MediaPlayList.h"
@@ -356,6 +358,68 @@ TEST(CPlayListListCtrl, FollowsThePlayListAndEditsIt) {
     }
     PrgAPI::DeleteInstance();
     PrgAPI::SetUserInterface(nullptr);
+    unsetenv("HARMORIA_AUDIO_OUTPUT");
+}
+
+TEST(CPlayListListCtrl, LocatesAndInsertsRelatedLibraryTracks) {
+    App();
+    testsupport::TempDir home, media;
+    setenv("HARMORIA_AUDIO_OUTPUT", "null", 1);
+    const std::string a = media.file("a.ogg"), b = media.file("b.ogg"), c = media.file("c.ogg");
+    for (const std::string& f : {a, b, c}) ASSERT_TRUE(testsupport::MakeTone(f, 440, 0.5));
+    PrgAPI::SetHomeFolder(home.path());
+    PrgAPI* api = PrgAPI::Instance();
+    SQLManager* sql = api->GetSQLManager();
+    ASSERT_NE(sql, nullptr);
+    CollectionRecord col;
+    col.location = media.path();
+    col.type = 1;
+    ASSERT_TRUE(sql->AddCollectionRecord(col));
+    const auto add = [&](const std::string& path, const std::string& artist, const std::string& title) {
+        TagInfo tag;
+        tag.Artist = artist;
+        tag.Title = title;
+        tag.ValidFields = TIF_Artist | TIF_Title;
+        return sql->AddNewTrackFromTagInfo(col.ID, path, tag);
+    };
+    const int idA = add(a, "Singer", "One");
+    ASSERT_GT(idA, 0);
+    ASSERT_GT(add(b, "Singer", "Two"), 0);
+    ASSERT_GT(add(c, "Band", "Three"), 0);
+    {
+        MediaPlayer* player = api->GetMediaPlayer();
+        MediaPlayList* list = player->GetPlayList();
+        list->Clear();
+        CPlayListListCtrl view;
+        view.resize(300, 300);
+        view.SetPlayer(player);
+
+        // Without a reference row the random insertion draws from the whole library.
+        view.OnCommand(PlayControlMenu::CMD_RandomFirst + 1, -1);
+        EXPECT_EQ(list->GetCount(), 3);
+        EXPECT_EQ(view.RowCount(), 3);
+
+        // Over a row: the other tracks of the same artist, at the first selected row.
+        list->Clear();
+        list->InsertLocation(c, 0);
+        list->InsertLocation(a, 1);
+        view.Refresh();
+        view.SetSelectedRows({0});
+        view.OnCommand(PlayControlMenu::CMD_RandomFirst + 1, 1);
+        ASSERT_EQ(list->GetCount(), 3);
+        EXPECT_EQ(list->GetLocation(0), b);
+
+        // "Locate Album" hands the row's library track on; over empty space nothing.
+        FullTrackRecordSP located;
+        QObject::connect(&view, &CPlayListListCtrl::locateTrackRequested,
+                         [&located](const FullTrackRecordSP& t) { located = t; });
+        view.OnCommand(PlayControlMenu::CMD_Locate, -1);
+        EXPECT_EQ(located, nullptr);
+        view.OnCommand(PlayControlMenu::CMD_Locate, 2);
+        ASSERT_NE(located, nullptr);
+        EXPECT_EQ(located->track.ID, idA);
+    }
+    PrgAPI::DeleteInstance();
     unsetenv("HARMORIA_AUDIO_OUTPUT");
 }
 
