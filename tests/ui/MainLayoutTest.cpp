@@ -11,20 +11,16 @@
 #include "ui/PlayerShortcuts.h"
 #include "ui/SplitterLayout.h"
 
+#include "UiTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 
-namespace {
-QApplication* App() {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-    return app;
-}
+using uitest::App;
 
+namespace {
 int IniInt(PrgAPI* api, const char* key) {
     int v = -999;
     api->GetAppSettings()->ReadInt("MAINDLG", key, v, -999);

@@ -8,6 +8,8 @@
 #include "ui/UiResources.h"
 #include "support/TestSupport.h"
 
+#include "UiTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -23,15 +25,9 @@
 #include <QMenuBar>
 #include <QTimer>
 
-namespace {
+using uitest::App;
 
-QApplication* App() {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-    return app;
-}
+namespace {
 
 class MainWindowTest : public ::testing::Test {
 protected:

@@ -7,6 +7,8 @@
 #include "ui/CStatusBarChDlg.h"
 #include "ui/PlayerBarModel.h"
 
+#include "UiTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,15 +16,7 @@
 
 #include <cstdlib>
 
-namespace {
-QApplication* App() {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-    return app;
-}
-}  // namespace
+using uitest::App;
 
 TEST(PlayerBarModel, TextsIconsAndTheTicker) {
     EXPECT_EQ(PlayerBarModel::TimeText(125.7, 3601), "02:05|60:01");
