@@ -82,6 +82,15 @@ void MiniPlayerModel::Snap(int& x, int& y, const Rect& wa, int virtualScreenWidt
         y = bottom - height;
 }
 
+bool MiniPlayerModel::ShouldShow(int behaviour, bool mainHiddenOrMinimised, bool showFlag) {
+    switch (behaviour) {
+        case 1: return mainHiddenOrMinimised;
+        case 2: return true;
+        case 4: return showFlag;
+        default: return false;
+    }
+}
+
 MiniPlayerModel::TickResult MiniPlayerModel::Tick(PrgAPI& api, MediaPlayer& player) {
     TickResult r;
     MediaPlayList* list = player.GetPlayList();

@@ -58,6 +58,9 @@ public:
     // The new window position of a drag, snapped to the work area (of the monitor nearest
     // to the button part).
     static void Snap(int& x, int& y, const Rect& workArea, int virtualScreenWidth, int height = kHeight);
+    // Whether the mini player is wanted for the option MiniPlayer/"Behaviour": 1 while the
+    // main window is hidden or minimised, 2 always, 4 as the caller's flag says, else never.
+    static bool ShouldShow(int behaviour, bool mainHiddenOrMinimised, bool showFlag);
     // Window geometry for a maximum size.
     static int WindowWidth(int maximumSize) { return kFixedWidth + maximumSize; }
     static Rect ButtonRect(int i) { return {5 + 27 * i, 2, 26, 21}; }

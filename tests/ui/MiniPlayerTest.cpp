@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 #include "tagging/TagInfo.h"
 #include "ui/CMiniPlayerDlg.h"
+#include "ui/MiniPlayerHost.h"
 #include "ui/MiniPlayerModel.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,49 @@ TEST(CMiniPlayerDlg, InformationLineTimeVolumeAndOptions) {
     EXPECT_EQ(left, 123);
     EXPECT_EQ(top, 45);
     api->UnregisterReceiver(&log);
+    PrgAPI::DeleteInstance();
+    unsetenv("HARMORIA_AUDIO_OUTPUT");
+}
+
+TEST(MiniPlayerHost, ShowsHidesAndConfiguresAsTheOptionsSay) {
+    struct Case {
+        int behaviour;
+        bool mainHidden, flag, shown;
+    } cases[] = {
+        {1, true, false, true}, {1, false, true, false}, {2, false, false, true},
+        {4, false, true, true}, {4, true, false, false}, {0, true, true, false}, {3, true, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MiniPlayerModel::ShouldShow(c.behaviour, c.mainHidden, c.flag), c.shown) << c.behaviour;
+
+    App();
+    testsupport::TempDir home;
+    setenv("HARMORIA_AUDIO_OUTPUT", "null", 1);
+    PrgAPI::SetHomeFolder(home.path());
+    PrgAPI* api = PrgAPI::Instance();
+    {
+        MiniPlayerHost host(api);
+        api->SetOption(OPT_MP_Behaviour, 4);
+        host.Update(false, true);
+        EXPECT_EQ(host.Get(), nullptr) << "hidden and never made: nothing happens";
+        api->SetOption(OPT_MP_MaxSize, 200);
+        api->SetOption(OPT_MP_Transparency, 90);
+        host.Update(true, false);
+        ASSERT_NE(host.Get(), nullptr);
+        EXPECT_TRUE(host.Get()->isVisible());
+        EXPECT_EQ(host.Get()->width(), 392);
+        EXPECT_EQ(host.Get()->GetTransparency(), 90);
+        EXPECT_TRUE(api->GetSkinnables().Contains(host.Get()));
+        int command = 0;
+        host.SetAppCommandHandler([&command](int c) { command = c; });
+        host.Get()->OnCommand(8194);
+        EXPECT_EQ(command, 8194) << "application commands go to the handler";
+        host.Update(false, false);
+        EXPECT_FALSE(host.Get()->isVisible());
+        CMiniPlayerDlg* dlg = host.Get();
+        host.Destroy();
+        EXPECT_FALSE(api->GetSkinnables().Contains(dlg));
+    }
     PrgAPI::DeleteInstance();
     unsetenv("HARMORIA_AUDIO_OUTPUT");
 }
