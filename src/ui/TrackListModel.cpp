@@ -131,10 +131,55 @@ int TrackListModel::Compare(const FullTrackRecord& a, const FullTrackRecord& b, 
     return 0;
 }
 
+namespace {
+bool IsTextKey(int key) { return key == 1 || key == 3 || key == 4 || key == 6 || key == 11; }
+const std::string& TextOf(const FullTrackRecord& r, int key) {
+    switch (key) {
+    case 1: return r.track.name;
+    case 3: return r.album.name;
+    case 4: return r.artist.name;
+    case 6: return r.track.location;
+    default: return r.genre.name;
+    }
+}
+}  // namespace
+
 void TrackListModel::Sort() {
-    if (m_sort.empty()) return;
-    std::stable_sort(m_records.begin(), m_records.end(),
-                     [this](const FullTrackRecordSP& a, const FullTrackRecordSP& b) { return Compare(*a, *b, m_sort) < 0; });
+    if (m_sort.empty() || m_records.size() < 2) return;
+    // Texts are folded once per record instead of once per comparison, which on a large
+    // list is most of the sorting time.
+    const size_t n = m_records.size();
+    std::vector<int> textSlot(m_sort.size(), -1);
+    int slots = 0;
+    for (size_t k = 0; k < m_sort.size(); ++k)
+        if (IsTextKey(m_sort[k].first)) textSlot[k] = slots++;
+    if (slots == 0) {
+        std::stable_sort(m_records.begin(), m_records.end(), [this](const FullTrackRecordSP& a, const FullTrackRecordSP& b) {
+            return Compare(*a, *b, m_sort) < 0;
+        });
+        return;
+    }
+    std::vector<std::string> folded(n * static_cast<size_t>(slots));
+    for (size_t i = 0; i < n; ++i)
+        for (size_t k = 0; k < m_sort.size(); ++k)
+            if (textSlot[k] >= 0) folded[i * slots + textSlot[k]] = FoldKey(TextOf(*m_records[i], m_sort[k].first));
+    std::vector<int> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<int>(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (size_t k = 0; k < m_sort.size(); ++k) {
+            int c;
+            if (textSlot[k] >= 0)
+                c = folded[a * slots + textSlot[k]].compare(folded[b * slots + textSlot[k]]);
+            else
+                c = CompareKey(*m_records[a], *m_records[b], m_sort[k].first);
+            if (c != 0) return m_sort[k].second ? c < 0 : c > 0;
+        }
+        return false;
+    });
+    FullTrackRecordCollection sorted;
+    sorted.reserve(n);
+    for (int i : order) sorted.push_back(std::move(m_records[i]));
+    m_records = std::move(sorted);
 }
 
 bool TrackListModel::HeaderClick(int column, bool shift) {

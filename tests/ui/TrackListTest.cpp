@@ -16,6 +16,7 @@
 #include "ui/CMainListCtrl.h"
 #include "ui/TrackListCommands.h"
 #include "ui/TrackListModel.h"
+#include "ui/UiTextCompare.h"
 
 namespace {
 
@@ -146,6 +147,19 @@ TEST(TrackListModel, HeaderClicksBuildTheSortList) {
     EXPECT_EQ(m.GetSortList(), (TrackListModel::SortList{{1, true}}));
     EXPECT_FALSE(m.HeaderClick(0, false));  // the controls column sorts nothing
     EXPECT_EQ(m.GetSortList().size(), 1u);
+
+    // Titles fold case beyond ASCII, the same whether compared once or folded for a sort.
+    TrackListModel t;
+    t.SetRecords({Rec(1, "ÉTÉ", "", 0), Rec(2, "etz", "", 0), Rec(3, "Éta", "", 0), Rec(4, "été", "", 0)});
+    t.HeaderClick(1, false);
+    EXPECT_EQ(Ids(t.Records()), (std::vector<int>{2, 3, 1, 4}));
+    for (const char* a : {"ÉTÉ", "etz", "Éta", "ß", "Ω", "abc"})
+        for (const char* b : {"été", "ETZ", "éTA", "ss", "ω", "ABD"}) {
+            const int direct = CompareNoCase(a, b);
+            const int folded = FoldKey(a).compare(FoldKey(b));
+            EXPECT_EQ(direct < 0, folded < 0) << a << " " << b;
+            EXPECT_EQ(direct == 0, folded == 0) << a << " " << b;
+        }
 
     // Collection (12) and number of tracks (14) never reorder tracks.
     TrackListModel n;
