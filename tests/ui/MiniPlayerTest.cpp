@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cstdlib>
@@ -157,6 +159,15 @@ TEST(CMiniPlayerDlg, InformationLineTimeVolumeAndOptions) {
         EXPECT_EQ(tips.back().tooltip, "<b>" + api->GetStringForInfoItemType(4) + "</b><br>la &lt;la&gt;");
         EXPECT_EQ(tips[3].tooltip.empty(), false);
 
+        // Tool tips over the information line: the track's tool tip off the icons; none
+        // outside the line or when they are off.
+        const QPoint onTitle(MiniPlayerModel::InfoRect(250).x + 5, 12);
+        EXPECT_TRUE(mini.ToolTipAt(onTitle).contains("Tune"));
+        EXPECT_TRUE(mini.ToolTipAt(QPoint(50, 12)).isEmpty());
+        mini.SetTooltips(false);
+        EXPECT_TRUE(mini.ToolTipAt(onTitle).isEmpty());
+        mini.SetTooltips(true);
+
         // Turning off the extra information rebuilds the line without rank and icons.
         mini.SetExtraInfo(false);
         mini.OnTick();
@@ -180,6 +191,10 @@ TEST(CMiniPlayerDlg, InformationLineTimeVolumeAndOptions) {
         EXPECT_EQ(mini.width(), 492);
         EXPECT_EQ(mini.height(), 25);
         EXPECT_EQ(mini.GetTransparency(), 255);
+        // Opaque at full alpha, except where nothing is drawn: those pixels stay invisible.
+        const QImage image = mini.grab().toImage();
+        EXPECT_EQ(qAlpha(image.pixel(100, 12)), 255);
+        EXPECT_EQ(qAlpha(image.pixel(mini.width() - 2, 12)), 0);
         mini.move(123, 45);
         if (const char* dir = getenv("HARMORIA_UI_SNAPSHOT_DIR")) {
             mini.show();
