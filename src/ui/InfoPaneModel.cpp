@@ -1,0 +1,94 @@
+#include "ui/InfoPaneModel.h"
+
+#include <algorithm>
+
+#include "core/Qlog.h"
+
+namespace {
+// "[Unknown]" and "[Various]" have no pictures.
+bool HasPictures(const std::string& name) { return !name.empty() && name[0] != '['; }
+}  // namespace
+
+void InfoPaneModel::SetItem(FullTrackRecordSP track, int mode) {
+    m_track = std::move(track);
+    m_mode = mode;
+}
+
+int InfoPaneModel::ActivationDelay(int option) { return std::clamp(option, 1, 60); }
+
+bool InfoPaneModel::LookUpText(int kind) {
+    if (!m_sources.kindShown || !m_sources.kindShown(kind)) return false;
+    std::string text;
+    if (!m_sources.text || !m_sources.text(*m_track, kind, text) || text.empty()) {
+        m_missing.artistText = true;
+        return false;
+    }
+    const std::string word = m_sources.kindName ? m_sources.kindName(kind) : std::string();
+    const std::string& artist = m_track->artist.name;
+    if (kind == 1) m_title = artist + " (" + word + ")";
+    else if (kind == 2) m_title = artist + " - " + m_track->album.name + " (" + word + ")";
+    else m_title = artist + " - " + m_track->track.name + " (" + word + ")";
+    m_body = std::move(text);
+    return true;
+}
+
+void InfoPaneModel::ArtistPictures() {
+    const std::string& artist = m_track->artist.name;
+    if (!HasPictures(artist)) return;
+    TRACE("@3 CInfoCtrl::AssignArtistImages '%s'\r\n", artist.c_str());
+    size_t added = 0;
+    if (m_sources.artistPictures)
+        for (const std::string& path : m_sources.artistPictures(*m_track)) {
+            TRACE("@3 CInfoCtrl::AssignArtistImages Adding '%s'\r\n", path.c_str());
+            m_pictures.push_back({path, artist});
+            ++added;
+        }
+    if (added == 0) m_missing.artistPictures = true;
+}
+
+void InfoPaneModel::AlbumPictures() {
+    const std::string& artist = m_track->artist.name;
+    const std::string& album = m_track->album.name;
+    if (!HasPictures(album)) return;
+    TRACE("@3 CInfoCtrl::AssignAlbumImages '%s'-'%s'\r\n", artist.c_str(), album.c_str());
+    size_t added = 0;
+    if (m_sources.albumPictures)
+        for (const std::string& path : m_sources.albumPictures(*m_track)) {
+            TRACE("@3 CInfoCtrl::AssignAlbumImages Adding '%s'\r\n", path.c_str());
+            m_pictures.push_back({path, artist + " - " + album});
+            ++added;
+        }
+    if (added == 0) m_missing.albumPictures = true;
+}
+
+void InfoPaneModel::Refresh() {
+    TRACEST("CInfoCtrl::ActualRefresh");
+    m_title.clear();
+    m_body.clear();
+    m_pictures.clear();
+    m_missing = Missing();
+    if (!m_track) return;
+    switch (m_mode) {
+        case Artist:
+            ArtistPictures();
+            LookUpText(1);
+            break;
+        case Album:
+            AlbumPictures();
+            if (m_pictures.empty()) ArtistPictures();
+            if (!LookUpText(2)) {
+                m_missing.albumReview = m_sources.kindShown && m_sources.kindShown(2);
+                LookUpText(1);
+            }
+            break;
+        case Genre: m_title = m_track->genre.name; break;
+        case Year: m_title = std::to_string(m_track->track.year); break;
+        case Track:
+            AlbumPictures();
+            if (m_pictures.empty()) ArtistPictures();
+            for (int kind : {4, 3, 5, 2, 1})
+                if (LookUpText(kind)) break;
+            break;
+        default: break;
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+// What the information pane shows for an artist, album, genre, year or track: a title, the
+// best stored text and the pictures, and what is missing — to be asked for once the item
+// has stayed on screen for the activation delay. No widget here: CInfoCtrl draws it.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "library/DataRecords.h"
+
+class InfoPaneModel {
+public:
+    enum Mode { None = 0, Artist = 2, Album = 3, Genre = 4, Year = 5, Track = 8 };
+
+    // Where the pane's data comes from (the application's services; tests give their own).
+    struct Sources {
+        // Stored text of a kind (1 artist biography, 2 album review, 3-5 track texts).
+        std::function<bool(const FullTrackRecord& track, int kind, std::string& text)> text;
+        std::function<std::vector<std::string>(const FullTrackRecord& track)> artistPictures;
+        std::function<std::vector<std::string>(const FullTrackRecord& track)> albumPictures;
+        // The display switch of a kind 1..5 (options "InfoControl"); off = treated as absent.
+        std::function<bool(int kind)> kindShown;
+        // The word of a kind ("Artist Biography", "Lyrics"...).
+        std::function<std::string(int kind)> kindName;
+    };
+    struct Picture {
+        std::string path;
+        std::string caption;
+    };
+    // What the last refresh found missing.
+    struct Missing {
+        bool artistPictures = false, artistText = false, albumPictures = false, albumReview = false;
+        bool Any() const { return artistPictures || artistText || albumPictures || albumReview; }
+    };
+
+    explicit InfoPaneModel(Sources sources) : m_sources(std::move(sources)) {}
+
+    void SetItem(FullTrackRecordSP track, int mode);
+    // Recomputes title, body, pictures and the missing flags.
+    void Refresh();
+
+    int GetMode() const { return m_mode; }
+    const FullTrackRecordSP& GetItem() const { return m_track; }
+    const std::string& GetTitle() const { return m_title; }
+    const std::string& GetBody() const { return m_body; }
+    const std::vector<Picture>& GetPictures() const { return m_pictures; }
+    const Missing& GetMissing() const { return m_missing; }
+    // The activation delay in seconds, kept within 1..60.
+    static int ActivationDelay(int option);
+
+private:
+    bool LookUpText(int kind);
+    void ArtistPictures();
+    void AlbumPictures();
+
+    Sources m_sources;
+    FullTrackRecordSP m_track;
+    int m_mode = None;
+    std::string m_title, m_body;
+    std::vector<Picture> m_pictures;
+    Missing m_missing;
+};
