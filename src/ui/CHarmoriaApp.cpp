@@ -134,6 +134,7 @@ int CHarmoriaApp::Run(int argc, char** argv) {
     } else {
         CHarmoriaDlg mainWindow;
         ui.SetMainWindow(&mainWindow);
+        ui.SetAppCommandHandler([&mainWindow](int command) { mainWindow.OnAppCommand(command); });
         QObject::connect(&instance, &SingleInstance::activated, &mainWindow, &CHarmoriaDlg::BringToFront);
         if (mainWindow.StartsMinimized()) mainWindow.showMinimized();
         else mainWindow.show();
@@ -143,6 +144,8 @@ int CHarmoriaApp::Run(int argc, char** argv) {
         if (CollectionManager* collections = api->GetCollectionManager()) collections->ArmStartupRefresh();
         rc = app.exec();
         window = nullptr;
+        ui.DestroyMiniPlayer();
+        ui.SetAppCommandHandler({});
         ui.SetMainWindow(nullptr);
     }
 

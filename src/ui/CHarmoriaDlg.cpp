@@ -7,7 +7,13 @@
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
 #include "core/AppSettings.h"
+#include "core/app/ActionManager.h"
+#include "library/DataRecords.h"
+#include "playback/MediaPlayList.h"
 #include "ui/CHarmoriaPane.h"
+#include "ui/CInfoCtrl.h"
+#include "ui/CPlayListListCtrl.h"
+#include "ui/CPlayListPane.h"
 #include "ui/CStatusBarChDlg.h"
 #include "ui/PlayerShortcuts.h"
 #include "ui/UiResources.h"
@@ -79,6 +85,8 @@ CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
         if (PrgAPI* a = PrgAPI::InstanceIfExists()) {
             m_playerBar->SetPlayer(a->GetMediaPlayer());
             m_playerBar->OnMessage(AMSG_PlayerSettingsChanged, 0, 0);
+            m_playList->SetPlayer(a->GetMediaPlayer());
+            a->GetActionManager()->UpdateMiniPlayerOptions(false);
         }
         m_playerTimer.start();
     });
@@ -125,8 +133,16 @@ void CHarmoriaDlg::ReloadStrings() {
 
 void CHarmoriaDlg::OnMessage(int msg, std::intptr_t, std::intptr_t) {
     if (msg == AMSG_ShowMainWindow) BringToFront();
-    if (msg == AMSG_NewTrackStarted) {
-        if (PrgAPI* a = PrgAPI::InstanceIfExists()) a->AnnounceNowPlaying();
+    switch (msg) {
+        case AMSG_NewTrackStarted:
+            m_playList->GetListCtrl()->Refresh();
+            if (PrgAPI* a = PrgAPI::InstanceIfExists()) a->AnnounceNowPlaying();
+            ShowPlayingTrackInfo();
+            break;
+        case AMSG_PlayListChanged: m_playList->GetListCtrl()->Refresh(); break;
+        case AMSG_InfoChanged:
+        case AMSG_PictureChanged: m_info->Refresh(100); break;
+        default: break;
     }
 }
 
@@ -153,6 +169,36 @@ void CHarmoriaDlg::OnArgumentRecord(const QString& text, bool hasData) {
     }
 }
 
+void CHarmoriaDlg::ShowPlayingTrackInfo() {
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    if (!api || !api->HasMediaPlayer() || !api->GetOption(OPT_VP_SyncWithPlayer)) return;
+    MediaPlayList* list = api->GetMediaPlayer()->GetPlayList();
+    const int pos = list->GetPos();
+    if (pos < 0) return;
+    // The information of a library track (the list may hold one added by path alone).
+    FullTrackRecordSP track = list->GetFullTrack(pos);
+    if (!track || track->track.ID <= 0) {
+        FullTrackRecordSP found;
+        if (api->GetActionManager()->GetFullTrackRecordByLocation(found, list->GetLocation(pos))) track = found;
+    }
+    if (!track) return;
+    const int kind = GetMediaTypeFromPath(track->track.location);
+    m_info->SetItem(track, kind < 100 ? InfoPaneModel::Track : InfoPaneModel::None);
+    m_info->Refresh(0);
+}
+
+void CHarmoriaDlg::OnAppCommand(int command) {
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    switch (command) {
+        case 8193: close(); break;  // Exit
+        case 8194: BringToFront(); break;
+        case 8195:
+            if (api) api->GetActionManager()->ShowUsersLog();
+            break;
+        default: TRACE("@3 CHarmoriaDlg::OnAppCommand. Not available yet: %d\r\n", command); break;
+    }
+}
+
 // ---- Panes and splitters ----
 
 CHarmoriaPane* CHarmoriaDlg::MakePane(int titleId, const char* fallback) {
@@ -169,6 +215,12 @@ void CHarmoriaDlg::BuildPanes(QWidget* parent) {
     m_playListPane = MakePane(438, "Play List");
     m_trackListPane = MakePane(0, "Tracks");
     m_viewerPane = MakePane(0, "Information");
+    m_playList = new CPlayListPane();
+    m_playListPane->SetContent(m_playList);
+    m_playListPane->SetCaptionTexts([list = m_playList] { return list->CaptionTexts(); });
+    connect(m_playList, &CPlayListPane::appCommandRequested, this, &CHarmoriaDlg::OnAppCommand);
+    m_info = new CInfoCtrl();
+    m_viewerPane->SetContent(m_info);
     m_treeSplitter->addWidget(m_sectionsPane);
     m_treeSplitter->addWidget(m_playListPane);
     m_listSplitter->addWidget(m_trackListPane);
@@ -292,8 +344,10 @@ bool CHarmoriaDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CHarmoriaDlg::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !isMinimized()) return;
+    if (event->type() != QEvent::WindowStateChange) return;
     PrgAPI* api = PrgAPI::InstanceIfExists();
+    if (api && api->HasMediaPlayer()) api->GetActionManager()->UpdateMiniPlayerOptions(false);
+    if (!isMinimized()) return;
     if (!api || !api->GetOption(OPT_GEN_MinimizeToTray) || !QSystemTrayIcon::isSystemTrayAvailable()) return;
     if (!m_tray) {
         m_tray = new QSystemTrayIcon(windowIcon(), this);

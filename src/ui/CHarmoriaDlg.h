@@ -12,6 +12,8 @@
 #include <QTimer>
 
 class CHarmoriaPane;
+class CInfoCtrl;
+class CPlayListPane;
 class CStatusBarChDlg;
 class QSplitter;
 class QSystemTrayIcon;
@@ -36,6 +38,10 @@ public:
     CHarmoriaPane* GetPlayListPane() const { return m_playListPane; }
     CHarmoriaPane* GetTrackListPane() const { return m_trackListPane; }
     CHarmoriaPane* GetViewerPane() const { return m_viewerPane; }
+    // Commands of the application's menus (from the panes and the mini player).
+    void OnAppCommand(int command);
+    CPlayListPane* GetPlayList() const { return m_playList; }
+    CInfoCtrl* GetInfoCtrl() const { return m_info; }
     // The last session ended minimised ("MAINDLG"/"CMDSHOW" 2).
     bool StartsMinimized() const { return m_restoreMinimized; }
     // Window placement and splitters into section "MAINDLG" (once).
@@ -55,6 +61,7 @@ private:
     CHarmoriaPane* MakePane(int titleId, const char* fallback);
     void ApplySplitters();
     void RestoreWindowState();
+    void ShowPlayingTrackInfo();
 
     QMenu* m_fileMenu = nullptr;
     QAction* m_exitAction = nullptr;
@@ -66,6 +73,8 @@ private:
     CHarmoriaPane* m_playListPane = nullptr;
     CHarmoriaPane* m_trackListPane = nullptr;
     CHarmoriaPane* m_viewerPane = nullptr;
+    CPlayListPane* m_playList = nullptr;
+    CInfoCtrl* m_info = nullptr;
     SplitterLayout m_mainLayout, m_treeLayout, m_listLayout;
     QSystemTrayIcon* m_tray = nullptr;
     bool m_restoreMinimized = false;

@@ -3,6 +3,7 @@
 #include "core/app/PrgAPI.h"
 #include "ui/CMessageDlg.h"
 #include "ui/CProgressWnd.h"
+#include "ui/MiniPlayerHost.h"
 #include "ui/UiResources.h"
 
 #include <QClipboard>
@@ -17,7 +18,30 @@
 #include <QProcess>
 #include <QUrl>
 
-QtUserInterface::~QtUserInterface() { DestroyProgress(); }
+QtUserInterface::QtUserInterface() = default;
+
+QtUserInterface::~QtUserInterface() {
+    DestroyMiniPlayer();
+    DestroyProgress();
+}
+
+void QtUserInterface::UpdateMiniPlayer(bool show) {
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    if (!api) return;
+    if (!m_miniPlayer) {
+        m_miniPlayer = std::make_unique<MiniPlayerHost>(api);
+        m_miniPlayer->SetAppCommandHandler([this](int command) {
+            if (m_onAppCommand) m_onAppCommand(command);
+        });
+    }
+    const bool mainHidden = !m_mainWindow || !m_mainWindow->isVisible() || m_mainWindow->isMinimized();
+    m_miniPlayer->Update(show, mainHidden);
+}
+
+void QtUserInterface::DestroyMiniPlayer() {
+    if (m_miniPlayer) m_miniPlayer->Destroy();
+    m_miniPlayer.reset();
+}
 
 int QtUserInterface::MessageBox(const std::string& text, const std::string& caption, int type) {
     const int kind = type & PrgAPI::kTypeMask;

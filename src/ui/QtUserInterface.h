@@ -6,11 +6,15 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class CProgressWnd;
+class MiniPlayerHost;
 class QWidget;
 
 class QtUserInterface : public AppUserInterface {
 public:
+    QtUserInterface();
     ~QtUserInterface() override;
     // Parent of dialogs and the progress window (the main window, once it exists).
     void SetMainWindow(QWidget* window) { m_mainWindow = window; }
@@ -28,8 +32,15 @@ public:
     bool ShowInFileManager(const std::string& path) override;
     bool ChooseFolder(const std::string& title, const std::string& start, std::string& folder) override;
     bool ChooseFile(bool save, const std::string& extension, const std::string& filter, std::string& path) override;
+    void UpdateMiniPlayer(bool show) override;
+    // The mini player goes with the main window.
+    void DestroyMiniPlayer();
+    // Where the mini player's application commands go.
+    void SetAppCommandHandler(std::function<void(int)> handler) { m_onAppCommand = std::move(handler); }
 
 private:
     QPointer<QWidget> m_mainWindow;
     QPointer<CProgressWnd> m_progress;
+    std::unique_ptr<MiniPlayerHost> m_miniPlayer;
+    std::function<void(int)> m_onAppCommand;
 };

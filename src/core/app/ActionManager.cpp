@@ -397,6 +397,10 @@ bool ActionManager::GetRandomTrackCollection(FullTrackRecordCollection& tracks, 
     return sql && RandomTracks::Draw(*sql, tracks, filter, count);
 }
 
+void ActionManager::UpdateMiniPlayerOptions(bool show) {
+    if (AppUserInterface* ui = PrgAPI::GetUserInterface()) ui->UpdateMiniPlayer(show);
+}
+
 void ActionManager::HistoryTick() {
     if (!m_api->HasMediaPlayer()) return;
     MediaPlayer* player = m_api->GetMediaPlayer();

@@ -70,6 +70,8 @@ public:
     bool GetFullTrackRecordByLocation(FullTrackRecordSP& track, const std::string& location);
     void GetRelativeRandomTrackFilter(TracksFilter& filter, const FullTrackRecord& track, int relation);
     bool GetRandomTrackCollection(FullTrackRecordCollection& tracks, const TracksFilter& filter, int count);
+    // Shows, hides and sets up the mini player as its options say.
+    void UpdateMiniPlayerOptions(bool show);
     // Once a second while the player plays: reports a play that counts to the trackers.
     void HistoryTick();
 

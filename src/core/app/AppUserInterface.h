@@ -34,6 +34,9 @@ public:
         (void)title, (void)start, (void)folder;
         return false;
     }
+    // The mini player: shown or hidden as option MiniPlayer/"Behaviour" says (show: the
+    // caller's wish where the option leaves it to the caller), its options applied.
+    virtual void UpdateMiniPlayer(bool show) { (void)show; }
     // A file to open (save false) or to write (save true) with that extension; false when cancelled.
     virtual bool ChooseFile(bool save, const std::string& extension, const std::string& filter, std::string& path) {
         (void)save, (void)extension, (void)filter, (void)path;
