@@ -9,6 +9,10 @@
 #include "ui/CMainTreeCtrl.h"
 #include "ui/SectionTree.h"
 #include "ui/SectionTreeCommands.h"
+#include "ui/SectionTreeOptions.h"
+#include "ui/SectionsPane.h"
+
+#include <QMenu>
 
 namespace {
 
@@ -450,4 +454,61 @@ TEST_F(SectionTreeLibrary, WidgetLoadsSelectsAndAnnounces) {
     ctrl.SetCommandSink(&sink);
     EXPECT_EQ(ctrl.RunCommand(SectionTreeCommands::CMD_Play), SectionTreeCommands::R_Done);
     EXPECT_EQ(sink.played.size(), 3u);
+}
+
+TEST(SectionTreeOptions, MarksAndCommands) {
+    SectionTree tree(nullptr);
+    auto has = [&](int cmd) {
+        const auto c = SectionTreeOptions::CheckedItems(tree);
+        return std::find(c.begin(), c.end(), cmd) != c.end();
+    };
+    // Defaults: mode 1, style 3, filter 1, 3 tracks, no grouping, albums by year.
+    for (int cmd : {8365, 8399, 8381, 8415, 8493, 8500, 8502, 8505, 8508, 8511}) EXPECT_TRUE(has(cmd)) << cmd;
+    for (int cmd : {8412, 8496, 8497, 8501}) EXPECT_FALSE(has(cmd)) << cmd;
+
+    struct Case {
+        int command;
+        bool reset;
+    } cases[] = {{8370, true}, {8383, true}, {8412, true}, {8417, true}, {8400, false}, {8495, true}, {8501, true}};
+    for (const auto& c : cases) {
+        bool reset = !c.reset;
+        EXPECT_TRUE(SectionTreeOptions::Apply(c.command, tree, reset)) << c.command;
+        EXPECT_EQ(reset, c.reset) << c.command;
+    }
+    EXPECT_EQ(tree.GetMode(), 6);
+    EXPECT_EQ(tree.GetFilter(), 3);
+    EXPECT_TRUE(tree.GetItemGrouping());
+    EXPECT_EQ(tree.GetMinTracks(), 5);
+    EXPECT_EQ(tree.GetStyle(), 4);
+    EXPECT_EQ(tree.GetSortOption(2), -14);
+    EXPECT_EQ(tree.GetSortOption(3), -10);  // "Descending" keeps the key, flips the direction
+    for (int cmd : {8370, 8383, 8412, 8417, 8400, 8495, 8496, 8500, 8501}) EXPECT_TRUE(has(cmd)) << cmd;
+    EXPECT_FALSE(has(8493));
+    bool reset = true;
+    EXPECT_FALSE(SectionTreeOptions::Apply(8300, tree, reset));
+    EXPECT_FALSE(reset);
+}
+
+TEST_F(SectionTreeLibrary, PaneMenuChangesTheTree) {
+    App();
+    auto* ctrl = new CMainTreeCtrl(store.get(), nullptr);
+    SectionsPane pane(ctrl, nullptr, "Sections");
+    ctrl->Reset();
+    EXPECT_EQ(pane.CaptionTexts()[1].toStdString(), "Filter: All");
+    EXPECT_EQ(pane.CaptionTexts()[2].toStdString(), "Mode: Artist - Album");
+    std::unique_ptr<QMenu> menu(pane.BuildOptionsMenu());
+    int checked = 0;
+    std::function<void(QMenu*)> walk = [&](QMenu* m) {
+        for (QAction* a : m->actions()) {
+            if (a->menu()) walk(a->menu());
+            if (a->isChecked()) ++checked;
+        }
+    };
+    walk(menu.get());
+    EXPECT_EQ(checked, 10);  // mode, six sorts, filter, style, track count
+    EXPECT_TRUE(pane.RunOptionsCommand(8364 + 5));  // Genre - Year
+    EXPECT_EQ(ctrl->model()->rowCount(), 2);
+    EXPECT_EQ(ctrl->model()->index(0, 0).data().toString(), "Jazz");
+    EXPECT_EQ(pane.CaptionTexts()[2].toStdString(), "Mode: Genre - Year");
+    EXPECT_FALSE(pane.RunOptionsCommand(42));
 }
