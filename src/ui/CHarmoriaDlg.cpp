@@ -268,6 +268,13 @@ void CHarmoriaDlg::ApplySplitters() {
     apply(m_listSplitter, m_listLayout, CHarmoriaPane::kCaptionHeight);
 }
 
+void CHarmoriaDlg::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The first frame already has the splitters as they were left.
+    if (QLayout* l = centralWidget()->layout()) l->activate();
+    ApplySplitters();
+}
+
 void CHarmoriaDlg::RestoreWindowState() {
     PrgAPI* api = PrgAPI::InstanceIfExists();
     if (!api) return;

@@ -53,6 +53,7 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // The player keys of the keypad, wherever the focus is.
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -30,6 +30,7 @@ CHarmoriaPane::CHarmoriaPane(const QString& title, QWidget* parent) : QWidget(pa
     row->addWidget(m_caption, 1);
     row->addWidget(m_collapse);
     m_layout->addWidget(caption);
+    m_layout->addStretch(1);  // until there is content: the caption stays on top
     connect(m_collapse, &QToolButton::clicked, this, &CHarmoriaPane::collapseClicked);
     m_cycle.setInterval(3000);
     connect(&m_cycle, &QTimer::timeout, this, &CHarmoriaPane::NextCaption);
@@ -40,6 +41,8 @@ void CHarmoriaPane::SetContent(QWidget* content) {
     if (m_content) {
         m_layout->removeWidget(m_content);
         m_content->deleteLater();
+    } else if (m_layout->count() > 1) {
+        delete m_layout->takeAt(1);  // the stretch
     }
     m_content = content;
     if (content) {

@@ -65,6 +65,7 @@ CInfoCtrl::CInfoCtrl(InfoPaneModel::Sources sources, QWidget* parent) : QWidget(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     auto* scroll = new QScrollArea(this);
+    m_stripArea = scroll;
     scroll->setFixedHeight(kThumb + 24);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -80,6 +81,7 @@ CInfoCtrl::CInfoCtrl(InfoPaneModel::Sources sources, QWidget* parent) : QWidget(
     m_body = new QTextBrowser(this);
     m_body->setOpenLinks(false);
     layout->addWidget(scroll);
+    scroll->hide();  // no pictures yet
     layout->addWidget(m_title);
     layout->addWidget(m_body, 1);
     m_refreshTimer.setSingleShot(true);
@@ -116,6 +118,7 @@ void CInfoCtrl::ActualRefresh() {
         label->setToolTip(Q(p.caption));
         m_stripLayout->insertWidget(at++, label);
     }
+    m_stripArea->setVisible(at > 0);
     PrgAPI* api = PrgAPI::InstanceIfExists();
     const int delay = InfoPaneModel::ActivationDelay(api ? api->GetOption(OPT_IM_ActivationDelay) : 3);
     m_activationTimer.start(delay * 1000);

@@ -42,6 +42,7 @@ private:
 
     InfoPaneModel m_model;
     QLabel* m_title = nullptr;
+    QWidget* m_stripArea = nullptr;
     QWidget* m_strip = nullptr;
     QHBoxLayout* m_stripLayout = nullptr;
     QTextBrowser* m_body = nullptr;

@@ -63,7 +63,10 @@ TEST_F(MainWindowTest, TitleExitAndPostedMessages) {
     EXPECT_EQ(exit->shortcut().toString(), "Ctrl+Q");
 
     window.show();
-    if (const char* dir = getenv("HARMORIA_UI_SNAPSHOT_DIR")) window.grab().save(QString(dir) + "/main-window.png");
+    if (const char* dir = getenv("HARMORIA_UI_SNAPSHOT_DIR")) {
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        window.grab().save(QString(dir) + "/main-window.png");
+    }
     exit->trigger();
     EXPECT_FALSE(window.isVisible());
 
