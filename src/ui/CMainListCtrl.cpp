@@ -22,6 +22,7 @@
 #include "core/app/PrgAPI.h"
 #include "library/DataRecordsXmlSerializer.h"
 #include "library/SQLManager.h"
+#include "tagging/FileNameParser.h"
 #include "tagging/TextCase.h"
 #include "ui/ISectionViewer.h"
 #include "ui/UiResources.h"
@@ -237,6 +238,16 @@ public:
     bool Export(const std::string& path, const FullTrackRecordCollection& t) override {
         return DataRecordsXmlSerializer::Export(path, t);
     }
+    bool ApplyTags(FullTrackRecord& t, const TagInfo& tag) override {
+        SQLManager* sql = m_api->GetSQLManager();
+        if (!sql || !sql->UpdateTrackFromTagInfo(t.track.ID, t.track.collectionID, t.track.location, tag)) return false;
+        AM()->TagTrack(t.track.location, tag);
+        return true;
+    }
+    bool StoreTrackPath(FullTrackRecord& t) override {
+        SQLManager* sql = m_api->GetSQLManager();
+        return sql && sql->UpdateTrackRecord(t.track);
+    }
 
 private:
     PrgAPI* m_api;
@@ -267,6 +278,8 @@ public:
     bool LocateAlbum(const FullTrackRecord& t) override { return m_locate(t) || m_in.LocateAlbum(t); }
     bool AskExportFile(std::string& p) override { return m_in.AskExportFile(p); }
     bool Export(const std::string& p, const FullTrackRecordCollection& t) override { return m_in.Export(p, t); }
+    bool ApplyTags(FullTrackRecord& t, const TagInfo& tag) override { return m_in.ApplyTags(t, tag); }
+    bool StoreTrackPath(FullTrackRecord& t) override { return m_in.StoreTrackPath(t); }
 
 private:
     TrackListCommands::Sink& m_in;
@@ -619,6 +632,14 @@ void CMainListCtrl::contextMenuEvent(QContextMenuEvent* event) {
     menu.addSeparator();
     add(&menu, Str(511, "Read tags"), C::CMD_ReadTags);
     add(&menu, Str(512, "Write tags"), C::CMD_WriteTags);
+    QMenu* fromName = menu.addMenu(QString::fromStdString(Str(513, "Get tags from filename")));
+    const auto& namePatterns = FileNameParser::AutomaticPatterns();
+    for (int n = 0; n < static_cast<int>(namePatterns.size()) && C::CMD_TagsFromNameFirst + n <= C::CMD_TagsFromNameLast; ++n)
+        add(fromName, namePatterns[n], C::CMD_TagsFromNameFirst + n);
+    QMenu* renamer = menu.addMenu(QString::fromStdString(Str(205, "Renamer")));
+    const auto& renamePatterns = FileNameParser::RenamerPatterns();
+    for (int n = 0; n < static_cast<int>(renamePatterns.size()) && C::CMD_RenameFirst + n <= C::CMD_RenameLast; ++n)
+        add(renamer, renamePatterns[n], C::CMD_RenameFirst + n);
     QMenu* cases = menu.addMenu(QString::fromStdString(Str(473, "Change case")));
     for (int mode = 0; mode <= 3; ++mode) add(cases, TextCase::MenuText(mode), C::CMD_ChangeCaseFirst + mode);
     menu.addSeparator();

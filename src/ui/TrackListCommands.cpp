@@ -1,6 +1,7 @@
 #include "ui/TrackListCommands.h"
 
 #include "core/Qlog.h"
+#include "tagging/FileNameParser.h"
 #include "ui/TrackListModel.h"
 
 bool TrackListCommands::NeedsOneRow(int command) {
@@ -37,7 +38,13 @@ TrackListCommands::Result TrackListCommands::Run(int command, FullTrackRecordCol
                        command == CMD_Enqueue || command == CMD_ExternalPlay || command == CMD_ExternalEnqueue ||
                        command == CMD_OpenFolder || command == CMD_Delete || command == CMD_CopyPath ||
                        command == CMD_ReadTags || command == CMD_WriteTags || command == CMD_LocateAlbum ||
-                       (command >= CMD_RatingFirst && command <= CMD_RatingLast);
+                       (command >= CMD_RatingFirst && command <= CMD_RatingLast) ||
+                       (command >= CMD_RenameFirst &&
+                        command < CMD_RenameFirst + static_cast<int>(FileNameParser::RenamerPatterns().size()) &&
+                        command <= CMD_RenameLast) ||
+                       (command >= CMD_TagsFromNameFirst &&
+                        command < CMD_TagsFromNameFirst + static_cast<int>(FileNameParser::AutomaticPatterns().size()) &&
+                        command <= CMD_TagsFromNameLast);
     if (!known) {
         TRACE("@1CMainListCtrl::OnCommand. Unknown Command\n");
         return R_Unknown;
@@ -97,6 +104,10 @@ TrackListCommands::Result TrackListCommands::Run(int command, FullTrackRecordCol
             ok = m_sink.ChangeCase(selected, command - CMD_ChangeCaseFirst);
             return ok ? R_Redraw : R_Failed;
         }
+        if (command >= CMD_RenameFirst && command <= CMD_RenameLast)
+            return RenameFiles(FileNameParser::RenamerPatterns()[command - CMD_RenameFirst], selected);
+        if (command >= CMD_TagsFromNameFirst && command <= CMD_TagsFromNameLast)
+            return TagsFromName(FileNameParser::AutomaticPatterns()[command - CMD_TagsFromNameFirst], selected);
         if (command >= CMD_RatingFirst && command <= CMD_RatingLast) {
             ok = m_sink.SetRating(selected, (command - CMD_RatingFirst) * 50);
             return ok ? R_Redraw : R_Failed;
@@ -104,4 +115,52 @@ TrackListCommands::Result TrackListCommands::Run(int command, FullTrackRecordCol
         break;
     }
     return ok ? R_Done : R_Failed;
+}
+
+TrackListCommands::Result TrackListCommands::TagsFromName(const std::string& pattern,
+                                                          FullTrackRecordCollection& selected) {
+    int applied = 0;
+    FileNameParser parser;
+    for (auto& t : selected) {
+        if (parser.ParseFileName(t->track.location, pattern) != 1) {
+            TRACE("@3 CMainListCtrl::OnCommand. No match '%s': %s\r\n", pattern.c_str(), parser.LastError().c_str());
+            continue;
+        }
+        TagInfo tag;
+        if (!parser.Artist.empty()) { tag.Artist = parser.Artist; tag.ValidFields |= TIF_Artist; }
+        if (!parser.Album.empty()) { tag.Album = parser.Album; tag.ValidFields |= TIF_Album; }
+        if (!parser.Title.empty()) { tag.Title = parser.Title; tag.ValidFields |= TIF_Title; }
+        if (parser.TrackNo > 0) { tag.TrackNo = parser.TrackNo; tag.ValidFields |= TIF_TrackNo; }
+        if (parser.Year > 0) { tag.Year = parser.Year; tag.ValidFields |= TIF_Year; }
+        if (tag.ValidFields != 0 && m_sink.ApplyTags(*t, tag)) ++applied;
+    }
+    if (applied == 0) return R_Failed;
+    m_sink.TracksChanged();
+    return R_Done;
+}
+
+TrackListCommands::Result TrackListCommands::RenameFiles(const std::string& pattern,
+                                                         FullTrackRecordCollection& selected) {
+    int renamed = 0;
+    for (auto& t : selected) {
+        FileNameParser::NameValues v;
+        v.artist = t->artist.name;
+        v.album = t->album.name;
+        v.title = t->track.name;
+        v.trackNo = t->track.trackNo;
+        v.year = t->track.year;
+        std::string newPath, error;
+        if (!FileNameParser::Rename(t->track.location, pattern, v, newPath, &error)) {
+            TRACE("@1 CMainListCtrl::OnCommand. Rename failed '%s': %s\r\n", t->track.location.c_str(), error.c_str());
+            continue;
+        }
+        if (newPath == t->track.location) continue;
+        const std::string oldPath = t->track.location;
+        t->track.location = newPath;
+        if (m_sink.StoreTrackPath(*t))
+            ++renamed;
+        else
+            TRACE("@1 CMainListCtrl::OnCommand. Renamed '%s' but the library keeps the old path\r\n", oldPath.c_str());
+    }
+    return renamed > 0 ? R_Redraw : R_Failed;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "library/DataRecords.h"
+#include "tagging/TagInfo.h"
 
 class TrackListModel;
 
@@ -30,6 +31,10 @@ public:
         CMD_LocateAlbum = 8206,
         CMD_RatingFirst = 8348,  // 0 stars .. 5 stars
         CMD_RatingLast = 8353,
+        CMD_RenameFirst = 8428,  // + renamer pattern n (at most 30)
+        CMD_RenameLast = 8457,
+        CMD_TagsFromNameFirst = 8460,  // + file-name pattern n
+        CMD_TagsFromNameLast = 8491,
     };
 
     // What the commands do outside the list. Every operation reports success.
@@ -59,6 +64,10 @@ public:
         // Asks for the export file; false when the user cancels.
         virtual bool AskExportFile(std::string& path) = 0;
         virtual bool Export(const std::string& path, const FullTrackRecordCollection& tracks) = 0;
+        // The track's fields parsed from its file name: into the library and the file.
+        virtual bool ApplyTags(FullTrackRecord& track, const TagInfo& tag) = 0;
+        // The track's file was renamed: its new path into the library.
+        virtual bool StoreTrackPath(FullTrackRecord& track) = 0;
     };
 
     enum Result {
@@ -85,6 +94,9 @@ public:
     static std::string LastFolderLabel(const std::string& folderText, const std::string& folder);
 
 private:
+    Result TagsFromName(const std::string& pattern, FullTrackRecordCollection& selected);
+    Result RenameFiles(const std::string& pattern, FullTrackRecordCollection& selected);
+
     Sink& m_sink;
     std::string m_lastFolder;
 };

@@ -17,6 +17,10 @@
 #include "ui/TrackListCommands.h"
 #include "ui/TrackListModel.h"
 #include "ui/UiTextCompare.h"
+#include "tagging/FileNameParser.h"
+#include "support/TestSupport.h"
+
+#include <fstream>
 
 namespace {
 
@@ -113,6 +117,16 @@ public:
         return true;
     }
     bool Export(const std::string&, const FullTrackRecordCollection& t) override { return Log("export", t); }
+    bool ApplyTags(FullTrackRecord& t, const TagInfo& tag) override {
+        tags.emplace_back(t.track.ID, tag);
+        return true;
+    }
+    bool StoreTrackPath(FullTrackRecord& t) override {
+        stored.push_back(t.track.location);
+        return true;
+    }
+    std::vector<std::pair<int, TagInfo>> tags;
+    std::vector<std::string> stored;
 
     bool Log(const std::string& what, const FullTrackRecordCollection& t) {
         calls.push_back(what);
@@ -438,4 +452,46 @@ TEST_F(TrackListLibrary, QuickSearchFillsTheListAndTitle) {
     QObject::connect(&wnd, &CEnhTrackListWnd::playAll, [&] { ++play; });
     wnd.findChildren<QPushButton*>().front()->click();
     EXPECT_EQ(play, 1);
+}
+
+TEST(TrackListCommands, TagsFromFileNamesAndRenaming) {
+    TrackListModel model;
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Some Artist - Great Song.mp3");
+    std::ofstream(path) << "x";
+    auto rec = Rec(7, "Old", "Someone", 1999);
+    rec->track.location = path;
+    rec->track.trackNo = 3;
+    rec->album.name = "Album";
+    model.SetRecords({rec});
+    RecordingListSink sink;
+    TrackListCommands cmds(sink);
+    FullTrackRecordCollection sel = {rec};
+
+    // The first automatic pattern that reads this name gives its fields.
+    const auto& patterns = FileNameParser::AutomaticPatterns();
+    int n = -1;
+    for (int i = 0; i < static_cast<int>(patterns.size()) && n < 0; ++i) {
+        FileNameParser p;
+        if (p.ParseFileName(path, patterns[i]) == 1 && p.Title == "Great Song" && p.Artist == "Some Artist") n = i;
+    }
+    ASSERT_GE(n, 0);
+    EXPECT_EQ(cmds.Run(TrackListCommands::CMD_TagsFromNameFirst + n, sel, model), TrackListCommands::R_Done);
+    ASSERT_EQ(sink.tags.size(), 1u);
+    EXPECT_EQ(sink.tags[0].first, 7);
+    EXPECT_EQ(sink.tags[0].second.Title, "Great Song");
+    EXPECT_TRUE(sink.tags[0].second.ValidFields & TIF_Artist);
+    EXPECT_EQ(sink.changed, 1);
+
+    // A pattern past the list is no command.
+    EXPECT_EQ(cmds.Run(TrackListCommands::CMD_TagsFromNameFirst + static_cast<int>(patterns.size()), sel, model),
+              TrackListCommands::R_Unknown);
+
+    // Renaming by the first renamer pattern moves the file and stores the new path.
+    EXPECT_EQ(cmds.Run(TrackListCommands::CMD_RenameFirst, sel, model), TrackListCommands::R_Redraw);
+    ASSERT_EQ(sink.stored.size(), 1u);
+    EXPECT_EQ(rec->track.location, sink.stored[0]);
+    EXPECT_NE(rec->track.location, path);
+    EXPECT_TRUE(std::ifstream(rec->track.location).good());
+    EXPECT_FALSE(std::ifstream(path).good());
 }
