@@ -11,7 +11,12 @@
 #include "library/DataRecords.h"
 #include "playback/MediaPlayList.h"
 #include "ui/CHarmoriaPane.h"
+#include "library/SQLManager.h"
+#include "ui/CEnhTrackListWnd.h"
 #include "ui/CInfoCtrl.h"
+#include "ui/CMainListCtrl.h"
+#include "ui/CMainTreeCtrl.h"
+#include "ui/SectionsPane.h"
 #include "ui/CPlayListListCtrl.h"
 #include "ui/CPlayListPane.h"
 #include "ui/CStatusBarChDlg.h"
@@ -119,6 +124,8 @@ CHarmoriaDlg::~CHarmoriaDlg() {
     m_secondTimer.stop();
     m_playerTimer.stop();
     if (PrgAPI* api = PrgAPI::InstanceIfExists()) {
+        if (m_tree) api->UnregisterSkinnable(m_tree);
+        if (m_trackList) api->UnregisterSkinnable(m_trackList);
         api->UnregisterReceiver(this);
         api->UnregisterReceiver(m_playerBar);
         if (api->GetNotificationTarget() == m_playerBar) api->SetNotificationTarget(nullptr);
@@ -140,8 +147,27 @@ void CHarmoriaDlg::OnMessage(int msg, std::intptr_t, std::intptr_t) {
             ShowPlayingTrackInfo();
             break;
         case AMSG_PlayListChanged: m_playList->GetListCtrl()->Refresh(); break;
-        case AMSG_InfoChanged:
-        case AMSG_PictureChanged: m_info->Refresh(100); break;
+        case AMSG_InfoChanged: m_info->Refresh(100); break;
+        case AMSG_PictureChanged:
+            m_info->Refresh(100);
+            if (m_tree) m_tree->viewport()->update();
+            break;
+        case AMSG_SectionChanged: ShowSection(); break;
+        case AMSG_TrackSelectionChanged: {
+            if (!m_trackList) break;
+            FullTrackRecordCollection selected;
+            m_trackList->GetSelectedTracks(selected);
+            if (selected.size() == 1) {
+                m_info->SetItem(selected[0], InfoPaneModel::Track);
+                m_info->Refresh(0);
+            }
+            break;
+        }
+        case AMSG_TracksChanged:
+        case AMSG_CollectionsChanged:
+            if (m_tree) m_tree->Refresh(true);
+            if (m_trackList) m_trackList->Refresh();
+            break;
         default: break;
     }
 }
@@ -187,9 +213,59 @@ void CHarmoriaDlg::ShowPlayingTrackInfo() {
     m_info->Refresh(0);
 }
 
+void CHarmoriaDlg::ShowSection() {
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    if (!m_tree || !m_trackList || !api) return;
+    TracksFilter filter;
+    m_tree->GetSelectedFilter(filter);
+    m_trackList->SetFilter(filter);
+    m_trackList->SetMode(2);
+    m_trackList->Refresh();
+    // The title line: the selected group, its parts emphasised.
+    const int type = m_tree->GetSelectedType();
+    const auto word = [api](int id) { return api->GetString(id); };
+    const std::string tracks = std::to_string(m_trackList->GetItemCount());
+    std::string title = word(192);  // "[Various]"
+    FullArtistRecordSP artist;
+    FullAlbumRecordSP album;
+    GenreRecordSP genre;
+    CollectionRecordSP collection;
+    YearRecordSP year;
+    const auto part = [](const std::string& label, const std::string& value) { return label + ": <s>" + value + "</s>"; };
+    if (m_tree->GetSelectedArtist(artist) && artist)
+        title = part(word(286), artist->artist.name) + " | " + part(word(112), artist->genre.name) + " | " +
+                part(word(219), tracks);
+    else if (m_tree->GetSelectedAlbum(album) && album)
+        title = part(word(103), album->album.name) + " | " + part(word(286), album->artist.name) + " | " +
+                part(word(219), tracks);
+    else if (m_tree->GetSelectedGenre(genre) && genre)
+        title = part(word(112), genre->name) + " | " + part(word(219), tracks);
+    else if (m_tree->GetSelectedCollection(collection) && collection)
+        title = part(word(377), collection->name) + " | " + part(word(219), tracks);
+    else if (m_tree->GetSelectedYear(year) && year)
+        title = part(word(274), std::to_string(year->year)) + " | " + part(word(219), tracks);
+    m_trackWnd->SetTitle(title);
+    // The information pane shows the section through its first track.
+    FullTrackRecordSP first;
+    if (m_trackList->GetItem(first, 0)) {
+        const int mode = type == 2 ? InfoPaneModel::Artist : type == 4 ? InfoPaneModel::Genre
+                         : type == 5 ? InfoPaneModel::Year : type == 7 ? 7 : InfoPaneModel::Album;
+        m_info->SetItem(first, mode);
+        m_info->Refresh(0);
+    }
+}
+
 void CHarmoriaDlg::OnAppCommand(int command) {
     PrgAPI* api = PrgAPI::InstanceIfExists();
     switch (command) {
+        case 1010:  // play every track of the list
+        case 1011:  // enqueue them
+            if (api && m_trackList && api->HasMediaPlayer()) {
+                const FullTrackRecordCollection& all = m_trackList->GetFullTrackRecordCollection();
+                if (command == 1010) api->GetActionManager()->Play(api->GetMediaPlayer(), all);
+                else api->GetActionManager()->Enqueue(api->GetMediaPlayer(), all);
+            }
+            break;
         case 8193: close(); break;  // Exit
         case 8194: BringToFront(); break;
         case 8195:
@@ -211,10 +287,30 @@ void CHarmoriaDlg::BuildPanes(QWidget* parent) {
     m_mainSplitter = new QSplitter(Qt::Horizontal, parent);
     m_treeSplitter = new QSplitter(Qt::Vertical, m_mainSplitter);
     m_listSplitter = new QSplitter(Qt::Vertical, m_mainSplitter);
-    m_sectionsPane = MakePane(0, "Sections");
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    SQLManager* sql = api ? api->GetSQLManager() : nullptr;
+    if (sql) {
+        // The library is browsed in the tree; the tracks of its selection fill the list.
+        m_tree = new CMainTreeCtrl(sql, api);
+        m_tree->LoadOptions(*api);
+        m_tree->Reset();
+        auto* sections = new SectionsPane(m_tree, api, QStringLiteral("Sections"));
+        sections->SetCaptionTexts([sections] { return sections->CaptionTexts(); });
+        m_sectionsPane = sections;
+        m_trackList = new CMainListCtrl(sql, api, api->GetAppSettings(), "LIST");
+        m_trackList->SetSectionViewer(m_tree);
+        m_trackWnd = new CEnhTrackListWnd(m_trackList, api);
+        connect(m_trackWnd, &CEnhTrackListWnd::playAll, this, [this] { OnAppCommand(1010); });
+        connect(m_trackWnd, &CEnhTrackListWnd::enqueueAll, this, [this] { OnAppCommand(1011); });
+        api->RegisterSkinnable(m_tree, "TreeCtrl");
+        api->RegisterSkinnable(m_trackList, "TrackList");
+    } else {
+        m_sectionsPane = MakePane(0, "Sections");
+    }
     m_playListPane = MakePane(438, "Play List");
     m_trackListPane = MakePane(0, "Tracks");
     m_viewerPane = MakePane(0, "Information");
+    if (m_trackWnd) m_trackListPane->SetContent(m_trackWnd);
     m_playList = new CPlayListPane();
     m_playListPane->SetContent(m_playList);
     m_playListPane->SetCaptionTexts([list = m_playList] { return list->CaptionTexts(); });
@@ -292,6 +388,15 @@ void CHarmoriaDlg::RestoreWindowState() {
     const QRect normal(QPoint(read("LEFT", 40), read("TOP", 25)), QPoint(read("RIGHT", 900) - 1, read("BOTTOM", 650) - 1));
     if (normal.width() >= 200 && normal.height() >= 150) setGeometry(normal);
     m_restoreMinimized = read("CMDSHOW", 1) == 2;
+    // The section shown when the program was left, found again through its first track.
+    if (m_tree) {
+        FullTrackRecordSP track;
+        const int lastID = read("LastSectionID", 0);
+        if (lastID == 0 || !api->GetSQLManager()->GetFullTrackRecord(lastID, track) || !track ||
+            !m_tree->SelectSection(*track, read("LastSectionType", 0)))
+            m_tree->setCurrentIndex(m_tree->model()->index(0, 0));
+        ShowSection();  // the window hears the bus only from now on
+    }
     ApplySplitters();
 }
 
@@ -300,6 +405,10 @@ void CHarmoriaDlg::SaveWindowState() {
     if (!api || m_stateSaved) return;
     m_stateSaved = true;
     AppSettings* settings = api->GetAppSettings();
+    if (m_tree) m_tree->SaveOptions(*api);
+    if (m_trackList) m_trackList->SaveSettings();
+    FullTrackRecordSP first;
+    const int firstID = m_trackList && m_trackList->GetItem(first, 0) && first ? first->track.ID : 0;
     const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
     const std::pair<const char*, int> values[] = {
         {"CMDSHOW", isMinimized() || !isVisible() ? 2 : 1},
@@ -312,6 +421,8 @@ void CHarmoriaDlg::SaveWindowState() {
         {"MainSplitter", m_mainLayout.position},
         {"TreeSplitterMode", m_treeLayout.mode},
         {"ListSplitterMode", m_listLayout.mode},
+        {"LastSectionType", m_tree ? m_tree->GetSelectedType() : 0},
+        {"LastSectionID", firstID},
     };
     for (const auto& [key, value] : values) settings->WriteInt("MAINDLG", key, value);
 }

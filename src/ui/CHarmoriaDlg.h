@@ -12,7 +12,10 @@
 #include <QTimer>
 
 class CHarmoriaPane;
+class CEnhTrackListWnd;
 class CInfoCtrl;
+class CMainListCtrl;
+class CMainTreeCtrl;
 class CPlayListPane;
 class CStatusBarChDlg;
 class QSplitter;
@@ -42,6 +45,8 @@ public:
     void OnAppCommand(int command);
     CPlayListPane* GetPlayList() const { return m_playList; }
     CInfoCtrl* GetInfoCtrl() const { return m_info; }
+    CMainTreeCtrl* GetTree() const { return m_tree; }
+    CMainListCtrl* GetTrackList() const { return m_trackList; }
     // The last session ended minimised ("MAINDLG"/"CMDSHOW" 2).
     bool StartsMinimized() const { return m_restoreMinimized; }
     // Window placement and splitters into section "MAINDLG" (once).
@@ -63,6 +68,8 @@ private:
     void ApplySplitters();
     void RestoreWindowState();
     void ShowPlayingTrackInfo();
+    // The tree's selection changed: its tracks into the list, its title line, its information.
+    void ShowSection();
 
     QMenu* m_fileMenu = nullptr;
     QAction* m_exitAction = nullptr;
@@ -75,6 +82,9 @@ private:
     CHarmoriaPane* m_trackListPane = nullptr;
     CHarmoriaPane* m_viewerPane = nullptr;
     CPlayListPane* m_playList = nullptr;
+    CMainTreeCtrl* m_tree = nullptr;
+    CMainListCtrl* m_trackList = nullptr;
+    CEnhTrackListWnd* m_trackWnd = nullptr;
     CInfoCtrl* m_info = nullptr;
     SplitterLayout m_mainLayout, m_treeLayout, m_listLayout;
     QSystemTrayIcon* m_tray = nullptr;

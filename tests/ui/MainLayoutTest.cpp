@@ -7,7 +7,11 @@
 #include "playback/MediaPlayerEngine.h"
 #include "support/TestSupport.h"
 #include "ui/CHarmoriaDlg.h"
+#include "library/SQLManager.h"
+#include "tagging/TagInfo.h"
 #include "ui/CHarmoriaPane.h"
+#include "ui/CMainListCtrl.h"
+#include "ui/CMainTreeCtrl.h"
 #include "ui/PlayerShortcuts.h"
 #include "ui/SplitterLayout.h"
 
@@ -16,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 
 using uitest::App;
@@ -130,4 +135,41 @@ TEST(CHarmoriaPane, CaptionTextsTakeTurns) {
     EXPECT_EQ(pane.CaptionText(), "Mode: Loop");
     pane.NextCaption();
     EXPECT_EQ(pane.CaptionText(), "Play List");
+}
+
+TEST(MainLayout, TheTreesSelectionFillsTheTrackListAndIsRememberedByItsFirstTrack) {
+    App();
+    testsupport::TempDir home;
+    PrgAPI::SetHomeFolder(home.path());
+    PrgAPI* api = PrgAPI::Instance();
+    SQLManager* sql = api->GetSQLManager();
+    ASSERT_NE(sql, nullptr);
+    CollectionRecord c;
+    c.name = "Main";
+    c.location = "/music";
+    c.type = 1;
+    ASSERT_TRUE(sql->AddCollectionRecord(c));
+    for (const char* title : {"One", "Two"}) {
+        TagInfo tag;
+        tag.Title = title;
+        tag.Artist = "Band";
+        tag.Album = "Record";
+        tag.ValidFields = TIF_Title | TIF_Artist | TIF_Album;
+        ASSERT_NE(sql->AddNewTrackFromTagInfo(c.ID, std::string("/music/") + title + ".mp3", tag), 0);
+    }
+    {
+        CHarmoriaDlg window;
+        window.show();
+        ASSERT_NE(window.GetTree(), nullptr);
+        QElapsedTimer waited;
+        waited.start();
+        while (window.GetTrackList()->GetItemCount() == 0 && waited.elapsed() < 5000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            api->ProcessPostedMessages();
+        }
+        EXPECT_EQ(window.GetTrackList()->GetItemCount(), 2) << "the first section was selected and shown";
+        window.SaveWindowState();
+    }
+    EXPECT_NE(IniInt(api, "LastSectionID"), 0);
+    PrgAPI::DeleteInstance();
 }
