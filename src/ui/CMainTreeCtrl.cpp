@@ -18,6 +18,7 @@
 #include "core/Qlog.h"
 #include "core/app/ActionManager.h"
 #include "core/app/PrgAPI.h"
+#include "info/InfoDownloadManager.h"
 #include "info/LocalPictureManager.h"
 #include "library/SQLManager.h"
 #include "ui/UiResources.h"
@@ -283,10 +284,23 @@ std::string CMainTreeCtrl::PicturePath(const TreeNode& node) const {
     if (!m_api) return {};
     LocalPictureManager* pics = m_api->GetLocalPictureManager();
     if (!pics) return {};
-    if (node.GetType() == ST_Artist) return pics->GetMainArtistPicture(static_cast<const ArtistNode&>(node).GetRecord()->artist);
-    if (node.GetType() == ST_Album || node.GetType() == ST_AlbumByName)
-        return pics->GetMainAlbumPicture(*static_cast<const AlbumNode&>(node).GetRecord());
-    return {};
+    std::string path;
+    if (node.GetType() == ST_Artist) {
+        const ArtistRecord& artist = static_cast<const ArtistNode&>(node).GetRecord()->artist;
+        path = pics->GetMainArtistPicture(artist);
+        // No picture yet: ask for one once per artist in this run; it comes back with
+        // AMSG_PictureChanged.
+        if (path.empty() && m_pictureAsked.insert(artist.ID).second)
+            if (InfoDownloadManager* dm = m_api->GetInfoDownloadManager())
+                dm->RequestArtistPic(artist, nullptr, false, false);
+    } else if (node.GetType() == ST_Album || node.GetType() == ST_AlbumByName) {
+        const FullAlbumRecord& album = *static_cast<const AlbumNode&>(node).GetRecord();
+        path = pics->GetMainAlbumPicture(album);
+        if (path.empty() && m_pictureAsked.insert(-album.album.ID).second)
+            if (InfoDownloadManager* dm = m_api->GetInfoDownloadManager())
+                dm->RequestAlbumPic(album.album, album.artist.name.c_str(), nullptr, false, false);
+    }
+    return path;
 }
 
 TreeNode* CMainTreeCtrl::SelectedNode() const {

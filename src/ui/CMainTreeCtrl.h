@@ -7,6 +7,7 @@
 #include <QTreeView>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 
 #include "appearance/CtrlColorSet.h"
 #include "ui/ISectionViewer.h"
@@ -106,4 +107,6 @@ private:
     QTimer m_typeClearTimer;
     QString m_typed;
     bool m_resetting = false;
+    // Artists (id) and albums (-id) whose picture was asked for in this run.
+    mutable std::unordered_set<int> m_pictureAsked;
 };

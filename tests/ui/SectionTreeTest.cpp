@@ -5,7 +5,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include "core/AppMessages.h"
+#include "core/OptionTable.h"
+#include "core/Receiver.h"
+#include "core/app/PrgAPI.h"
 #include "library/QueryTestLibrary.h"
+#include "ui/CMainListCtrl.h"
 #include "ui/CMainTreeCtrl.h"
 #include "ui/SectionTree.h"
 #include "ui/SectionTreeCommands.h"
@@ -13,6 +18,7 @@
 #include "ui/SectionsPane.h"
 
 #include <QMenu>
+#include <map>
 
 namespace {
 
@@ -511,4 +517,78 @@ TEST_F(SectionTreeLibrary, PaneMenuChangesTheTree) {
     EXPECT_EQ(ctrl->model()->index(0, 0).data().toString(), "Jazz");
     EXPECT_EQ(pane.CaptionTexts()[2].toStdString(), "Mode: Genre - Year");
     EXPECT_FALSE(pane.RunOptionsCommand(42));
+}
+
+// With the program's services: options in and out, bus messages, the list's locate.
+TEST(SectionTreeWithApp, OptionsMessagesAndLocate) {
+    App();
+    testsupport::TempDir home;
+    PrgAPI::SetHomeFolder(home.path());
+    PrgAPI* api = PrgAPI::Instance();
+    SQLManager* sql = api->GetSQLManager();
+    ASSERT_NE(sql, nullptr);
+    CollectionRecord c;
+    c.name = "Music";
+    c.location = "/m";
+    c.serial = 1;
+    c.type = 1;
+    ASSERT_TRUE(sql->AddCollectionRecord(c));
+    int last = 0;
+    for (const char* title : {"One", "Two", "Three"}) {
+        TagInfo tag;
+        tag.Artist = std::string(title) == "Three" ? "Other" : "Band";
+        tag.Album = std::string(title) == "Three" ? "Else" : "Record";
+        tag.Title = title;
+        tag.ValidFields = TIF_Artist | TIF_Album | TIF_Title;
+        last = sql->AddNewTrackFromTagInfo(c.ID, std::string("/m/") + title + ".mp3", tag);
+        ASSERT_NE(last, 0);
+    }
+
+    struct Counter : Receiver {
+        void OnMessage(int msg, std::intptr_t, std::intptr_t) override { ++counts[msg]; }
+        std::map<int, int> counts;
+    } counter;
+    api->RegisterReceiver(&counter);
+    {
+        api->SetOption(OPT_TREE_Mode, 4);
+        api->SetOption(OPT_TREE_Style, 1);
+        api->SetOption(OPT_TREE_AlbumSort, -14);
+        auto* tree = new CMainTreeCtrl(sql, api);
+        tree->LoadOptions(*api);
+        EXPECT_EQ(tree->GetMode(), 4);
+        EXPECT_EQ(tree->GetStyle(), 1);
+        int key;
+        bool asc;
+        tree->GetSort(3, key, asc);
+        EXPECT_EQ(key, 14);
+        EXPECT_FALSE(asc);
+        tree->SetMode(1);
+        tree->SetSort(2, 5, false);
+        tree->SaveOptions(*api);
+        EXPECT_EQ(api->GetOption(OPT_TREE_Mode), 1);
+        EXPECT_EQ(api->GetOption(OPT_TREE_ArtistSort), -5);
+        tree->Reset();
+        tree->setCurrentIndex(tree->model()->index(0, 0));
+        EXPECT_EQ(counter.counts[AMSG_SectionChanged], 1);
+        EXPECT_FALSE(tree->grab().isNull());
+
+        // "Locate Album" in the list selects the album in the tree and the track in the list.
+        CMainListCtrl list(sql, api, api->GetAppSettings());
+        list.SetSectionViewer(tree);
+        TracksFilter all;
+        list.SetFilter(all);
+        list.SetMode(2);
+        list.Refresh();
+        ASSERT_EQ(list.GetItemCount(), 3);
+        ASSERT_TRUE(list.SelectTrack(last));
+        api->ProcessPostedMessages();
+        EXPECT_EQ(counter.counts[AMSG_TrackSelectionChanged], 1);
+        EXPECT_EQ(list.RunCommand(TrackListCommands::CMD_LocateAlbum), TrackListCommands::R_Done);
+        FullAlbumRecordSP alb;
+        ASSERT_TRUE(tree->GetSelectedAlbum(alb));
+        EXPECT_EQ(alb->album.name, "Else");
+        delete tree;
+    }
+    api->UnregisterReceiver(&counter);
+    PrgAPI::DeleteInstance();
 }
