@@ -168,6 +168,10 @@ TEST(MainLayout, TheTreesSelectionFillsTheTrackListAndIsRememberedByItsFirstTrac
             api->ProcessPostedMessages();
         }
         EXPECT_EQ(window.GetTrackList()->GetItemCount(), 2) << "the first section was selected and shown";
+        if (const char* dir = getenv("HARMORIA_UI_SNAPSHOT_DIR")) {
+            for (int i = 0; i < 10; ++i) QApplication::processEvents();
+            window.grab().save(QString(dir) + "/main-window-library.png");
+        }
         window.SaveWindowState();
     }
     EXPECT_NE(IniInt(api, "LastSectionID"), 0);
