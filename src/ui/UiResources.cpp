@@ -1,5 +1,7 @@
 #include "ui/UiResources.h"
 
+#include "ui/IconPainter.h"
+
 #include "core/HomeFolder.h"
 #include "core/app/PrgAPI.h"
 
@@ -118,7 +120,14 @@ QIcon UiResources::GetIcon(int index) {
     const QString file = IconFile(QString::number(index) + ".png");
     QIcon icon;
     if (!file.isEmpty()) icon = QIcon(file);
-    if (icon.isNull()) icon = QIcon(Placeholder(index, IconSize(index)));
+    if (icon.isNull() && index == 0) {
+        const QString app = IconFile(QStringLiteral("harmoria.png"));
+        if (!app.isEmpty()) icon = QIcon(app);
+    }
+    if (icon.isNull()) {
+        const QPixmap drawn = IconPainter::Draw(index, IconSize(index));
+        icon = QIcon(drawn.isNull() ? Placeholder(index, IconSize(index)) : drawn);
+    }
     slot = icon;
     return icon;
 }

@@ -10,6 +10,7 @@
 #include "library/SQLManager.h"
 #include "tagging/TagInfo.h"
 #include "ui/CHarmoriaPane.h"
+#include "ui/IconPainter.h"
 #include "ui/CMainListCtrl.h"
 #include "ui/CMainTreeCtrl.h"
 #include "ui/PlayerShortcuts.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QKeyEvent>
 
 using uitest::App;
@@ -176,4 +178,17 @@ TEST(MainLayout, TheTreesSelectionFillsTheTrackListAndIsRememberedByItsFirstTrac
     }
     EXPECT_NE(IniInt(api, "LastSectionID"), 0);
     PrgAPI::DeleteInstance();
+}
+
+TEST(IconPainter, DrawsTheKnownIconsOnly) {
+    App();
+    for (int index : {4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 18, 28, 29, 30, 35, 36, 37, 38, 41, 49, 61, 62, 68}) {
+        const QImage image = IconPainter::Draw(index, 16).toImage();
+        ASSERT_FALSE(image.isNull()) << index;
+        bool drawn = false;
+        for (int y = 0; y < 16 && !drawn; ++y)
+            for (int x = 0; x < 16 && !drawn; ++x) drawn = qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_TRUE(drawn) << index;
+    }
+    EXPECT_TRUE(IconPainter::Draw(50, 16).isNull());
 }
