@@ -20,6 +20,9 @@
 #include "core/Qlog.h"
 #include "core/app/ActionManager.h"
 #include "core/app/PrgAPI.h"
+#include "info/IInfoProvider.h"
+#include "info/InfoDownloadManager.h"
+#include "info/InfoProviderFactory.h"
 #include "library/DataRecordsXmlSerializer.h"
 #include "library/SQLManager.h"
 #include "tagging/FileNameParser.h"
@@ -302,7 +305,14 @@ CMainListCtrl::CMainListCtrl(SQLManager* sql, PrgAPI* api, AppSettings* settings
       m_section(section.empty() ? "LIST" : section.substr(0, 10)),
       m_data(api ? TrackListModel::TextSource([api](int id) { return api->GetString(id); })
                  : TrackListModel::TextSource()),
-      m_colors(kListColors, [this](int) { viewport()->update(); }) {
+      m_colors(kListColors, [this](int index) {
+          if (index == 0) {
+              QPalette pal = viewport()->palette();
+              pal.setColor(QPalette::Base, Color(0));
+              viewport()->setPalette(pal);
+          }
+          viewport()->update();
+      }) {
     if (sql) m_data.SetInfoMaskSource([sql](int id) { return sql->GetTrackInfoMask(id); });
     if (m_settings) m_data.Load(*m_settings, m_section);
     m_model = new TrackListItemModel(this, m_data);
@@ -648,6 +658,29 @@ void CMainListCtrl::contextMenuEvent(QContextMenuEvent* event) {
     add(&menu, Str(102, "Export Selected Lines"), C::CMD_ExportSelected);
     add(&menu, Str(104, "Export All"), C::CMD_ExportAll);
     menu.addSeparator();
+    // Information providers for the first selected track: 1000, 1001...
+    struct ProviderItem {
+        std::string id;
+        int kind;
+    };
+    std::vector<ProviderItem> providers;
+    if (m_api && !selected.empty()) {
+        InfoProviderFactory* factory = m_api->GetInfoProviderFactory();
+        for (int i = 0; factory && i < factory->GetProviderCount(); ++i) {
+            IInfoProvider* p = factory->GetProvider(i);
+            if (!p || !factory->IsMenuProvider(i)) continue;
+            const char* id = p->GetModuleInfo(IPI_UniqueID);
+            const char* name = p->GetModuleInfo(IPI_Name);
+            for (int kind : {IRK_Lyrics, IRK_Tablatures}) {
+                if (!id || !p->CanHandle(kind)) continue;
+                const int storeKind = kind == IRK_Lyrics ? 4 : 6;
+                add(&menu, "\"" + std::string(name ? name : id) + "\" - " + m_api->GetStringForInfoItemType(storeKind),
+                    1000 + static_cast<int>(providers.size()));
+                providers.push_back({id, kind});
+            }
+        }
+        if (!providers.empty()) menu.addSeparator();
+    }
     QMenu* rating = menu.addMenu(QString::fromStdString(Str(115, "Rating")));
     for (int stars = 0; stars <= 5; ++stars) {
         std::string label = m_api ? m_api->GetStringForStars(stars) : std::string();
@@ -655,5 +688,18 @@ void CMainListCtrl::contextMenuEvent(QContextMenuEvent* event) {
         add(rating, label, C::CMD_RatingFirst + stars);
     }
     QAction* chosen = menu.exec(event->globalPos());
-    if (chosen && chosen->data().isValid()) RunCommand(chosen->data().toInt());
+    if (!chosen || !chosen->data().isValid()) return;
+    const int command = chosen->data().toInt();
+    const size_t n = static_cast<size_t>(command - 1000);
+    if (command >= 1000 && n < providers.size()) {
+        if (InfoDownloadManager* dm = m_api->GetInfoDownloadManager()) {
+            const FullTrackRecord& t = *selected.front();
+            if (providers[n].kind == IRK_Lyrics)
+                dm->RequestLyrics(t, t.artist.name.c_str(), providers[n].id.c_str(), true, false);
+            else
+                dm->RequestTablatures(t, t.artist.name.c_str(), providers[n].id.c_str(), true, false);
+        }
+        return;
+    }
+    RunCommand(command);
 }

@@ -18,7 +18,9 @@
 #include "core/Qlog.h"
 #include "core/app/ActionManager.h"
 #include "core/app/PrgAPI.h"
+#include "info/IInfoProvider.h"
 #include "info/InfoDownloadManager.h"
+#include "info/InfoProviderFactory.h"
 #include "info/LocalPictureManager.h"
 #include "library/SQLManager.h"
 #include "ui/UiResources.h"
@@ -539,8 +541,36 @@ void CMainTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
     add(&menu, QStringLiteral("%1 [%2]").arg(text(430, "Insert Random Tracks"), QStringLiteral("insert")),
         SectionTreeCommands::CMD_InsertRandom, -1);
     const int type = node->GetType();
-    if (type == ST_Artist || type == ST_Album) {
+    // Information providers: one item per provider and kind it handles, 1000, 1001...
+    struct ProviderItem {
+        std::string id;
+        int kind;
+    };
+    std::vector<ProviderItem> providers;
+    if ((type == ST_Artist || type == ST_Album) && m_api) {
         menu.addSeparator();
+        InfoProviderFactory* factory = m_api->GetInfoProviderFactory();
+        const int kinds[2][2] = {{IRK_ArtistInfo, IRK_ArtistPicture}, {IRK_AlbumInfo, IRK_AlbumPicture}};
+        const int storeKinds[2][2] = {{1, 7}, {2, 8}};
+        const int row = type == ST_Artist ? 0 : 1;
+        for (int i = 0; factory && i < factory->GetProviderCount(); ++i) {
+            IInfoProvider* p = factory->GetProvider(i);
+            if (!p || !factory->IsMenuProvider(i)) continue;
+            const char* id = p->GetModuleInfo(IPI_UniqueID);
+            const char* name = p->GetModuleInfo(IPI_Name);
+            for (int k = 0; k < 2; ++k) {
+                if (!id || !p->CanHandle(kinds[row][k])) continue;
+                const QString label = QStringLiteral("\"%1\" - %2")
+                                          .arg(QString::fromUtf8(name ? name : id),
+                                               QString::fromStdString(m_api->GetStringForInfoItemType(storeKinds[row][k])));
+                add(&menu, label, 1000 + static_cast<int>(providers.size()), -1);
+                providers.push_back({id, kinds[row][k]});
+            }
+        }
+        if (!providers.empty()) menu.addSeparator();
+    }
+    if (type == ST_Artist || type == ST_Album) {
+        if (providers.empty()) menu.addSeparator();
         QMenu* rating = menu.addMenu(text(115, "Rating"));
         if (type == ST_Album) rating->setIcon(UiResources::GetIcon(36));
         for (int stars = 0; stars <= 5; ++stars) {
@@ -550,7 +580,30 @@ void CMainTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
         }
     }
     QAction* chosen = menu.exec(event->globalPos());
-    if (chosen && chosen->data().isValid()) RunCommand(chosen->data().toInt(), node);
+    if (!chosen || !chosen->data().isValid()) return;
+    const int command = chosen->data().toInt();
+    const size_t n = static_cast<size_t>(command - 1000);
+    if (command >= 1000 && n < providers.size()) {
+        // Asked for from the menu: at once, whatever the automatic-download settings say.
+        InfoDownloadManager* dm = m_api->GetInfoDownloadManager();
+        if (!dm) return;
+        const char* id = providers[n].id.c_str();
+        if (type == ST_Artist) {
+            const ArtistRecord& a = static_cast<ArtistNode*>(node)->GetRecord()->artist;
+            if (providers[n].kind == IRK_ArtistInfo)
+                dm->RequestArtistInfo(a, id, true, false);
+            else
+                dm->RequestArtistPic(a, id, true, false);
+        } else {
+            const FullAlbumRecord& a = *static_cast<AlbumNode*>(node)->GetRecord();
+            if (providers[n].kind == IRK_AlbumInfo)
+                dm->RequestAlbumInfo(a.album, a.artist.name.c_str(), id, true, false);
+            else
+                dm->RequestAlbumPic(a.album, a.artist.name.c_str(), id, true, false);
+        }
+        return;
+    }
+    RunCommand(command, node);
 }
 
 void CMainTreeCtrl::dragEnterEvent(QDragEnterEvent* event) {
