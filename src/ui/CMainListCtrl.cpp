@@ -421,6 +421,13 @@ void CMainListCtrl::Refresh() {
     m_model->EndReset();
 }
 
+void CMainListCtrl::SetRecords(FullTrackRecordCollection records) {
+    m_model->BeginReset();
+    m_data.SetRecords(std::move(records));
+    m_hoverRow = m_hoverColumn = m_hoverOffset = -1;
+    m_model->EndReset();
+}
+
 void CMainListCtrl::ClickHeader(int column, bool shift) {
     FullTrackRecordCollection selected;
     GetSelectedTracks(selected);

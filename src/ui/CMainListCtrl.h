@@ -40,6 +40,8 @@ public:
     void ClickCell(int row, int column, int offset);
     // Writes the column settings now.
     void SaveSettings() const;
+    // Shows these records (in the list's sort) in place of a query's.
+    void SetRecords(FullTrackRecordCollection records);
 
     // ITrackViewer
     void SetFilter(const TracksFilter& filter) override { m_data.SetFilter(filter); }
