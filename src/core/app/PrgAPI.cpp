@@ -14,7 +14,9 @@
 #include "core/app/AppUserInterface.h"
 #include "core/app/ArgumentHandOver.h"
 #include "core/app/HMCtrlStrings.h"
+#include "core/app/IMenuManager.h"
 #include "core/app/ObjFactory.h"
+#include "core/app/ServicesRegistrationSrv.h"
 #include "info/BuiltInWebProviders.h"
 #include "info/InfoDownloadManager.h"
 #include "info/InfoProviderFactory.h"
@@ -47,6 +49,7 @@ std::unique_ptr<PrgAPI> g_instance;
 std::string g_homeFolder;
 AppUserInterface* g_ui = nullptr;
 std::vector<std::string> g_commandLine;
+PrgAPI::MenuManagerFactory g_menuManagerFactory;
 
 const char* const kErrorString = "ErrorString";
 
@@ -74,6 +77,8 @@ void PrgAPI::SetUserInterface(AppUserInterface* ui) { g_ui = ui; }
 AppUserInterface* PrgAPI::GetUserInterface() { return g_ui; }
 void PrgAPI::SetCommandLine(const std::vector<std::string>& args) { g_commandLine = args; }
 const std::vector<std::string>& PrgAPI::GetCommandLine() { return g_commandLine; }
+void PrgAPI::SetMenuManagerFactory(MenuManagerFactory factory) { g_menuManagerFactory = std::move(factory); }
+bool PrgAPI::HasMenuManagerFactory() { return static_cast<bool>(g_menuManagerFactory); }
 
 PrgAPI* PrgAPI::Instance() {
     if (!g_instance) {
@@ -171,6 +176,9 @@ PrgAPI::~PrgAPI() {
     TRACE("@2*delete* m_pCollectionManager\r\n");
     delete m_pCollectionManager;
     m_pCollectionManager = nullptr;
+    TRACE("@2*delete* m_pServicesRegistrationSrv\r\n");
+    delete m_pServicesRegistrationSrv;
+    m_pServicesRegistrationSrv = nullptr;
     TRACE("@2*delete* m_pMediaPlayer\r\n");
     delete m_pMediaPlayer;
     m_pMediaPlayer = nullptr;
@@ -190,6 +198,9 @@ PrgAPI::~PrgAPI() {
     TRACE("@2*delete* m_pFileTagger\r\n");
     delete m_pFileTagger;
     m_pFileTagger = nullptr;
+    TRACE("@2*delete* m_pMenuManager\r\n");
+    delete m_pMenuManager;
+    m_pMenuManager = nullptr;
     TRACE("@2*delete* m_pLanguageManager\r\n");
     delete m_pLanguageManager;
     m_pLanguageManager = nullptr;
@@ -425,6 +436,26 @@ void PrgAPI::HistoryTick() {
 ActionManager* PrgAPI::GetActionManager() {
     if (!m_pActionManager) m_pActionManager = new ActionManager(this);
     return m_pActionManager;
+}
+
+IMenuManager* PrgAPI::GetMenuManager() {
+    if (!m_pMenuManager && g_menuManagerFactory) {
+        TRACE("@2{Creating Menu Manager...}\n");
+        m_pMenuManager = g_menuManagerFactory(*this).release();
+    }
+    return m_pMenuManager;
+}
+
+ServicesRegistrationSrv* PrgAPI::GetServicesRegistrationSrv() {
+    if (!m_pServicesRegistrationSrv) {
+        m_pServicesRegistrationSrv = new ServicesRegistrationSrv();
+        // The user's own list replaces the one installed with the program.
+        std::string path = HomePath("services.xml");
+        if (access(path.c_str(), R_OK) != 0)
+            path = HomeFolder::Join(HomeFolder::InstalledDataFolder(), "services.xml");
+        m_pServicesRegistrationSrv->ImportXMLFile(path);
+    }
+    return m_pServicesRegistrationSrv;
 }
 
 void PrgAPI::AnnounceNowPlaying() {

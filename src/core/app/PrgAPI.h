@@ -32,11 +32,13 @@ class AppUserInterface;
 class CollectionManager;
 class FileTagger;
 class HMCtrlStrings;
+class IMenuManager;
 class LanguageManager;
 class MediaPlayer;
 class MessageViewer;
 class MultiTracker;
 class PlayListLibrary;
+class ServicesRegistrationSrv;
 class SQLManager;
 
 class PrgAPI : public VectorTransmitter {
@@ -59,6 +61,10 @@ public:
     // Arguments after the program name, for the player (media locations and "-q").
     static void SetCommandLine(const std::vector<std::string>& args);
     static const std::vector<std::string>& GetCommandLine();
+    // Makes the shared menus (the desktop program's widgets side); none = no shared menus.
+    using MenuManagerFactory = std::function<std::unique_ptr<IMenuManager>(PrgAPI&)>;
+    static void SetMenuManagerFactory(MenuManagerFactory factory);
+    static bool HasMenuManagerFactory();
     // Creates the object and runs Init on the first call.
     static PrgAPI* Instance();
     static PrgAPI* InstanceIfExists();
@@ -89,6 +95,11 @@ public:
     bool HasInfoDownloadManager() const { return m_pInfoDownloadManager != nullptr; }
     // The program's commands, made on the first call.
     ActionManager* GetActionManager();
+    // The shared pop-up menus, made on the first call by the factory; nullptr without one.
+    IMenuManager* GetMenuManager();
+    // The web-service links, "services.xml" (home folder, else the installed one) loaded
+    // on the first call.
+    ServicesRegistrationSrv* GetServicesRegistrationSrv();
     // The skins: the chosen one (General/"Skin") loaded on the first call.
     SkinManager* GetSkinManager();
     // The windows that take the skin's colours, each under its section name.
@@ -193,6 +204,8 @@ private:
     MediaPlayer* m_pMediaPlayer = nullptr;
     MultiTracker* m_pTracker = nullptr;
     ActionManager* m_pActionManager = nullptr;
+    IMenuManager* m_pMenuManager = nullptr;
+    ServicesRegistrationSrv* m_pServicesRegistrationSrv = nullptr;
     std::unique_ptr<PlayListLibrary> m_pPlayListLibrary;
     std::string m_startedWebLink;
 
