@@ -42,6 +42,13 @@ CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
     resize(900, 600);
 
     m_fileMenu = menuBar()->addMenu(QString());
+    m_addCollectionAction = m_fileMenu->addAction(QString());
+    connect(m_addCollectionAction, &QAction::triggered, this, [] {
+        if (PrgAPI* a = PrgAPI::InstanceIfExists()) a->GetActionManager()->ShowAddNewCollectionDlg();
+    });
+    m_updateAction = m_fileMenu->addAction(QString());
+    connect(m_updateAction, &QAction::triggered, this, [this] { OnAppCommand(1052); });
+    m_fileMenu->addSeparator();
     m_exitAction = m_fileMenu->addAction(QString());
     m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_exitAction->setShortcutContext(Qt::ApplicationShortcut);
@@ -90,6 +97,11 @@ CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
         if (PrgAPI* a = PrgAPI::InstanceIfExists()) {
             m_playerBar->SetPlayer(a->GetMediaPlayer());
             m_playerBar->OnMessage(AMSG_PlayerSettingsChanged, 0, 0);
+            // An empty library: offer to add music first.
+            SQLManager* sql = a->GetSQLManager();
+            if (PrgAPI::GetUserInterface() && sql && sql->CountTracks(TracksFilter()) == 0 &&
+                a->MessageBoxById(515, 255, PrgAPI::MB_OK) == PrgAPI::IDOK)
+                a->GetActionManager()->ShowAddNewCollectionDlg();
             m_playList->SetPlayer(a->GetMediaPlayer());
             a->GetActionManager()->UpdateMiniPlayerOptions(false);
         }
@@ -136,6 +148,8 @@ void CHarmoriaDlg::ReloadStrings() {
     PrgAPI* api = PrgAPI::InstanceIfExists();
     m_fileMenu->setTitle(QStringLiteral("&Harmoria"));
     m_exitAction->setText(api ? QString::fromStdString(api->GetString(142)) : QStringLiteral("Exit"));
+    m_addCollectionAction->setText(QStringLiteral("Add Collection..."));
+    m_updateAction->setText(api ? QString::fromStdString(api->GetString(141)) : QStringLiteral("Update Local Collections"));
 }
 
 void CHarmoriaDlg::OnMessage(int msg, std::intptr_t, std::intptr_t) {
@@ -267,6 +281,9 @@ void CHarmoriaDlg::OnAppCommand(int command) {
             }
             break;
         case 8193: close(); break;  // Exit
+        case 1052:  // refresh the local collections
+            if (api && api->GetCollectionManager()) api->GetCollectionManager()->RefreshLocalCollections(true, false, true);
+            break;
         case 8194: BringToFront(); break;
         case 8195:
             if (api) api->GetActionManager()->ShowUsersLog();

@@ -73,6 +73,8 @@ private:
 
     QMenu* m_fileMenu = nullptr;
     QAction* m_exitAction = nullptr;
+    QAction* m_addCollectionAction = nullptr;
+    QAction* m_updateAction = nullptr;
     CStatusBarChDlg* m_playerBar = nullptr;
     QSplitter* m_mainSplitter = nullptr;
     QSplitter* m_treeSplitter = nullptr;

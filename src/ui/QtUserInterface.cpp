@@ -3,6 +3,7 @@
 #include "core/app/PrgAPI.h"
 #include "ui/CMessageDlg.h"
 #include "ui/CProgressWnd.h"
+#include "ui/CQuizRunningDlg.h"
 #include "ui/MiniPlayerHost.h"
 #include "ui/UiResources.h"
 
@@ -11,6 +12,8 @@
 #include <QDBusMessage>
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -126,6 +129,23 @@ bool QtUserInterface::ChooseFolder(const std::string& title, const std::string& 
     if (chosen.isEmpty()) return false;
     folder = chosen.toStdString();
     return true;
+}
+
+bool QtUserInterface::InputText(const std::string& title, const std::string& prompt, std::string& text) {
+    bool ok = false;
+    const QString entered = QInputDialog::getText(m_mainWindow, QString::fromStdString(title),
+                                                  QString::fromStdString(prompt), QLineEdit::Normal,
+                                                  QString::fromStdString(text), &ok);
+    if (!ok) return false;
+    text = entered.toStdString();
+    return true;
+}
+
+bool QtUserInterface::ShowDialog(AppDialog which) {
+    switch (which) {
+        case AppDialog::Games: return CQuizRunningDlg::Show(m_mainWindow);
+        default: return false;  // not built yet
+    }
 }
 
 bool QtUserInterface::ChooseFile(bool save, const std::string& extension, const std::string& filter,

@@ -33,6 +33,8 @@ public:
     bool ChooseFolder(const std::string& title, const std::string& start, std::string& folder) override;
     bool ChooseFile(bool save, const std::string& extension, const std::string& filter, std::string& path) override;
     void UpdateMiniPlayer(bool show) override;
+    bool ShowDialog(AppDialog which) override;
+    bool InputText(const std::string& title, const std::string& prompt, std::string& text) override;
     // The mini player goes with the main window.
     void DestroyMiniPlayer();
     // Where the mini player's application commands go.

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "collections/CollectionManager.h"
 #include "core/AppMessages.h"
 #include "core/AtomicFile.h"
 #include "core/Qlog.h"
@@ -428,6 +429,60 @@ void ActionManager::HistoryTick() {
     }
     info.duration = static_cast<int>(length);
     m_api->GetTracker()->SubmitTrack(TA_Played, info, static_cast<uint32_t>(std::time(nullptr)));
+}
+
+// ---- Collections ----
+
+bool ActionManager::ShowAddNewCollectionDlg() {
+    TRACEST("@3 ActionManager::ShowAddNewCollectionDlg.");
+    AppUserInterface* ui = PrgAPI::GetUserInterface();
+    CollectionManager* collections = m_api->GetCollectionManager();
+    std::string folder;
+    if (!ui || !collections || !ui->ChooseFolder("Select Folder", "", folder)) return false;
+    if (collections->AddCollection(folder, folder)) return true;
+    m_api->MessageBox("Collection already exists", "", PrgAPI::MB_OK | PrgAPI::MB_ICONWARNING);
+    return false;
+}
+
+bool ActionManager::ShowRenameCollectionDlg(CollectionRecord& collection) {
+    TRACEST("@3 ActionManager::ShowRenameCollectionDlg.");
+    AppUserInterface* ui = PrgAPI::GetUserInterface();
+    SQLManager* sql = m_api->GetSQLManager();
+    std::string name = collection.name;
+    if (!ui || !sql || !ui->InputText("Rename", "Please enter a new name", name) || name == collection.name)
+        return false;
+    CollectionRecord changed = collection;
+    changed.name = name;
+    if (!sql->UpdateCollectionRecord(changed)) return false;
+    collection.name = changed.name;
+    return true;
+}
+
+// ---- Dialogs ----
+
+namespace {
+bool ShowAppDialog(AppDialog which) {
+    AppUserInterface* ui = PrgAPI::GetUserInterface();
+    return ui && ui->ShowDialog(which);
+}
+}  // namespace
+
+bool ActionManager::ShowCollectionsDlg() { return ShowAppDialog(AppDialog::Collections); }
+bool ActionManager::ShowHistoryDlg() { return ShowAppDialog(AppDialog::History); }
+bool ActionManager::ShowAboutDlg() { return ShowAppDialog(AppDialog::About); }
+bool ActionManager::ShowAdvancedSearchDlg() { return ShowAppDialog(AppDialog::AdvancedSearch); }
+bool ActionManager::ShowLanguagesDlg() { return ShowAppDialog(AppDialog::Languages); }
+bool ActionManager::ShowSkinsDlg() { return ShowAppDialog(AppDialog::Skins); }
+bool ActionManager::ShowOptionsDlg() { return ShowAppDialog(AppDialog::Options); }
+
+bool ActionManager::ShowGamesDlg() {
+    // The game plays its own excerpts: the player must be quiet meanwhile.
+    MediaPlayerEngine* engine = m_api->HasMediaPlayer() ? m_api->GetMediaPlayer()->GetEngine() : nullptr;
+    const bool wasPlaying = engine && engine->GetPlayState() == PS_Playing;
+    if (wasPlaying) engine->Pause();
+    const bool shown = ShowAppDialog(AppDialog::Games);
+    if (wasPlaying && engine->GetPlayState() == PS_Paused) engine->Start();
+    return shown;
 }
 
 // ---- The user-message log ----

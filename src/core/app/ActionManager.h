@@ -75,6 +75,24 @@ public:
     // Once a second while the player plays: reports a play that counts to the trackers.
     void HistoryTick();
 
+    // ---- Collections ----
+    // The user picks a folder ("Select Folder"), which becomes a collection and is scanned;
+    // "Collection already exists" when the library refuses it.
+    bool ShowAddNewCollectionDlg();
+    // An input box for the collection's new name; OK stores it. True when renamed.
+    bool ShowRenameCollectionDlg(CollectionRecord& collection);
+
+    // ---- Dialogs ----
+    bool ShowCollectionsDlg();
+    bool ShowHistoryDlg();
+    bool ShowAboutDlg();
+    bool ShowAdvancedSearchDlg();
+    // The music quiz; a playing player is paused for the game and resumed after it.
+    bool ShowGamesDlg();
+    bool ShowLanguagesDlg();
+    bool ShowSkinsDlg();
+    bool ShowOptionsDlg();
+
     // ---- The user-message log ----
     // Keeps the newest 101 messages.
     void LogUserMessage(const std::string& text, const std::string& title, int level);

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// The program's dialogs that the core asks the desktop program to show.
+enum class AppDialog { About, History, Games, AdvancedSearch, Options, Collections, Skins, Languages };
+
 class AppUserInterface {
 public:
     virtual ~AppUserInterface() = default;
@@ -40,6 +43,14 @@ public:
     // A file to open (save false) or to write (save true) with that extension; false when cancelled.
     virtual bool ChooseFile(bool save, const std::string& extension, const std::string& filter, std::string& path) {
         (void)save, (void)extension, (void)filter, (void)path;
+        return false;
+    }
+    // One of the program's dialogs, with the main window as parent (modal ones return when
+    // closed); false when the dialog cannot be shown.
+    virtual bool ShowDialog(AppDialog which) { (void)which; return false; }
+    // A line of text from the user (`text` holds the proposal); false when cancelled.
+    virtual bool InputText(const std::string& title, const std::string& prompt, std::string& text) {
+        (void)title, (void)prompt, (void)text;
         return false;
     }
 };
