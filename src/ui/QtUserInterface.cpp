@@ -1,9 +1,11 @@
 #include "ui/QtUserInterface.h"
 
 #include "core/app/PrgAPI.h"
+#include "ui/CHistoryDlg.h"
 #include "ui/CMessageDlg.h"
 #include "ui/CProgressWnd.h"
 #include "ui/CQuizRunningDlg.h"
+#include "ui/CSearchDlg.h"
 #include "ui/MiniPlayerHost.h"
 #include "ui/UiResources.h"
 
@@ -144,6 +146,8 @@ bool QtUserInterface::InputText(const std::string& title, const std::string& pro
 bool QtUserInterface::ShowDialog(AppDialog which) {
     switch (which) {
         case AppDialog::Games: return CQuizRunningDlg::Show(m_mainWindow);
+        case AppDialog::AdvancedSearch: return CSearchDlg::Show(m_mainWindow);
+        case AppDialog::History: return CHistoryDlg::Show(m_mainWindow);
         default: return false;  // not built yet
     }
 }
