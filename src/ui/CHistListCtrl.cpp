@@ -93,6 +93,7 @@ CHistListCtrl::CHistListCtrl(HistoryDialogModel& model, int view, QWidget* paren
     verticalHeader()->setDefaultSectionSize(18);
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(true);
     for (int c = 0; c < HistoryDialogModel::ColumnCount(view); ++c)
         setColumnWidth(c, HistoryDialogModel::GetColumn(view, c).width);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &CHistListCtrl::ClickHeader);
@@ -105,6 +106,11 @@ CHistListCtrl::CHistListCtrl(HistoryDialogModel& model, int view, QWidget* paren
 void CHistListCtrl::Reset() {
     m_items->BeginReset();
     m_items->EndReset();
+}
+
+void CHistListCtrl::ReloadStrings() {
+    m_items->HeaderChanged();
+    viewport()->update();
 }
 
 std::vector<int> CHistListCtrl::SelectedRows() const {

@@ -17,6 +17,8 @@ public:
     int View() const { return m_view; }
     // The model's rows of this view were refilled.
     void Reset();
+    // The language changed: the headers and cells are drawn again.
+    void ReloadStrings();
     // Selected rows, ascending.
     std::vector<int> SelectedRows() const;
     void SetSelectedRows(const std::vector<int>& rows);

@@ -160,6 +160,8 @@ void CHistoryDlg::ReloadStrings() {
         {271, "Recorded History"}, {272, "Top Songs"}, {273, "Top Artists"}};
     for (int v = 0; v < HistoryDialogModel::kViewCount; ++v)
         m_tabs->setTabText(v, QString::fromStdString(m_model.Text(tabs[v].first, tabs[v].second)));
+    for (CHistListCtrl* list : m_lists)
+        if (list) list->ReloadStrings();
 }
 
 int CHistoryDlg::CurrentView() const { return std::max(0, m_tabs->currentIndex()); }

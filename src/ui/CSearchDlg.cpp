@@ -39,6 +39,14 @@ DbDateTime FromQDate(const QDate& d) {
     return t;
 }
 
+// The sheet is 150 pixels high: the pages' layouts keep their margins small.
+template <class L>
+L* Compact(L* layout, int vertical = 4) {
+    layout->setContentsMargins(6, vertical, 6, vertical);
+    layout->setSpacing(4);
+    return layout;
+}
+
 QLineEdit* NewEdit(QWidget* parent, const char* id) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(id));
@@ -59,7 +67,10 @@ bool CSearchDlg::Show(QWidget* parent) {
             window->move(host.center() - QPoint(window->width() / 2, window->height() / 2));
         }
     }
-    window->show();
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
     window->raise();
     window->activateWindow();
     return true;
@@ -130,7 +141,7 @@ void CSearchDlg::BuildPages() {
     QWidget* quick = page(0);
     m_quickText = NewEdit(quick, "1017");
     m_mediaGroup = new QGroupBox(quick);
-    auto* mediaRow = new QHBoxLayout(m_mediaGroup);
+    auto* mediaRow = Compact(new QHBoxLayout(m_mediaGroup), 0);
     const char* mediaIds[] = {"1082", "1083", "1084"};
     for (int i = 0; i < 3; ++i) {
         m_media[i] = new QRadioButton(m_mediaGroup);
@@ -139,7 +150,7 @@ void CSearchDlg::BuildPages() {
     }
     m_infoTexts[0]->setObjectName(QStringLiteral("1057"));
     {
-        auto* g = new QGridLayout(quick);
+        auto* g = Compact(new QGridLayout(quick));
         g->addWidget(m_quickText, 0, 0);
         g->addWidget(m_buttons[0], 0, 1);
         g->addWidget(m_mediaGroup, 1, 0, 1, 2);
@@ -151,7 +162,7 @@ void CSearchDlg::BuildPages() {
     // 1: by field.
     QWidget* fields = page(1);
     {
-        auto* g = new QGridLayout(fields);
+        auto* g = Compact(new QGridLayout(fields));
         const char* ids[] = {"Artist", "Album", "Title", "Location"};
         for (int i = 0; i < 4; ++i) {
             m_fieldLabels[i] = new QLabel(fields);
@@ -173,7 +184,7 @@ void CSearchDlg::BuildPages() {
     m_since->setCalendarPopup(true);
     m_sinceLabel = new QLabel(latest);
     {
-        auto* g = new QGridLayout(latest);
+        auto* g = Compact(new QGridLayout(latest));
         g->addWidget(m_sinceLabel, 0, 0);
         g->addWidget(m_since, 0, 1);
         g->addWidget(m_buttons[2], 0, 3);
@@ -198,7 +209,7 @@ void CSearchDlg::BuildPages() {
             v, [this](int id) { return m_api ? m_api->GetString(id) : std::string(); })));
     });
     {
-        auto* g = new QGridLayout(rating);
+        auto* g = Compact(new QGridLayout(rating));
         g->addWidget(m_rating, 0, 0);
         g->addWidget(m_ratingLabel, 0, 1);
         g->addWidget(m_buttons[3], 0, 2);
@@ -211,7 +222,7 @@ void CSearchDlg::BuildPages() {
     QWidget* full = page(4);
     m_fullText = NewEdit(full, "FullText");
     m_infoGroup = new QGroupBox(full);
-    auto* infoRow = new QHBoxLayout(m_infoGroup);
+    auto* infoRow = Compact(new QHBoxLayout(m_infoGroup), 0);
     const char* infoIds[] = {"1101", "1102", "1103"};
     for (int i = 0; i < 3; ++i) {
         m_info[i] = new QRadioButton(m_infoGroup);
@@ -219,7 +230,7 @@ void CSearchDlg::BuildPages() {
         infoRow->addWidget(m_info[i]);
     }
     {
-        auto* g = new QGridLayout(full);
+        auto* g = Compact(new QGridLayout(full));
         g->addWidget(m_fullText, 0, 0);
         g->addWidget(m_buttons[4], 0, 1);
         g->addWidget(m_infoGroup, 1, 0, 1, 2);

@@ -255,6 +255,8 @@ bool HistoryDialogModel::Query(int view) {
         break;
     default: return false;
     }
+    if (view == ViewTracks) m_windowDistribution[view] = RowDistribution(m_tracks);
+    if (view == ViewArtists) m_windowDistribution[view] = RowDistribution(m_artists);
     ApplySort(view);
     return ok;
 }
@@ -320,8 +322,7 @@ int HistoryDialogModel::Rank(int view, int row) {
     const int hits = view == ViewTracks ? m_tracks[row]->hits : m_artists[row]->hits;
     // The stored distribution counts every play ever made; inside a time window the hits
     // are the window's, so they rank against the window's rows.
-    if (m_filter.hasFrom || m_filter.hasTo)
-        return view == ViewTracks ? RankFor(hits, RowDistribution(m_tracks)) : RankFor(hits, RowDistribution(m_artists));
+    if (m_filter.hasFrom || m_filter.hasTo) return RankFor(hits, m_windowDistribution[view]);
     return RankFor(hits, Distribution(view));
 }
 

@@ -165,6 +165,8 @@ private:
     // Read once when first needed (again after plays were deleted).
     std::vector<HitsDistributionEntry> m_trackDistribution, m_artistDistribution;
     bool m_trackDistributionRead = false, m_artistDistributionRead = false;
+    // The same over the rows of the last query (the ranks inside a time window).
+    std::vector<HitsDistributionEntry> m_windowDistribution[kViewCount];
     int m_sortColumn[kViewCount] = {-1, -1, -1};
     bool m_sortAscending[kViewCount] = {true, true, true};
 };

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QKeyEvent>
@@ -352,8 +353,19 @@ TEST_F(HistoryHome, RowCommandsPlayExportDeleteAndShowHistory) {
     EXPECT_EQ(dlg.StatusText(0), "Recorded History");
     EXPECT_EQ(dlg.StatusText(1), "Records: 4");
     CHistListCtrl* log = dlg.List(H::ViewLog);
-    dlg.Model().SortBy(H::ViewLog, 0);  // oldest first
-    log->Reset();
+    // A header click sorts on the column and marks it; a second one reverses.
+    log->ClickHeader(1);
+    EXPECT_EQ(dlg.Model().CellText(H::ViewLog, 0, 1), "Missing");
+    EXPECT_FALSE(log->model()->headerData(1, Qt::Horizontal, Qt::DecorationRole).isNull());
+    EXPECT_TRUE(log->model()->headerData(0, Qt::Horizontal, Qt::DecorationRole).isNull());
+    log->ClickHeader(1);
+    EXPECT_EQ(dlg.Model().CellText(H::ViewLog, 0, 1), "Two");
+    EXPECT_EQ(log->model()->headerData(2, Qt::Horizontal).toString(), "Artist");
+    // Odd and even rows alternate 0xFFE6E6 and 0xFFDCDC (blue, green, red bytes).
+    EXPECT_EQ(log->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0xE6, 0xE6, 0xFF));
+    EXPECT_EQ(log->model()->index(1, 2).data(Qt::BackgroundRole).value<QColor>(), QColor(0xDC, 0xDC, 0xFF));
+    log->ClickHeader(0);  // oldest first
+    EXPECT_EQ(dlg.Model().CellText(H::ViewLog, 0, 1), "One");
 
     // Enqueue: one library track per row, in row order.
     log->SetSelectedRows({0, 1, 2});
@@ -398,6 +410,11 @@ TEST_F(HistoryHome, RowCommandsPlayExportDeleteAndShowHistory) {
     EXPECT_TRUE(dlg.RunCommand(H::CMD_Delete));
     EXPECT_EQ(dlg.StatusText(1), "Records: 4");
     for (int r = 0; r < dlg.Model().RowCount(H::ViewLog); ++r) EXPECT_NE(dlg.Model().CellText(H::ViewLog, r, 1), gone);
+
+    if (const char* dir = getenv("HARMORIA_UI_SNAPSHOT_DIR")) {
+        dlg.show();
+        dlg.grab().save(QString(dir) + "/history-window.png");
+    }
 
     // "Show History" on a top song: the recorded plays of that song.
     dlg.Tabs()->setCurrentIndex(H::ViewTracks);

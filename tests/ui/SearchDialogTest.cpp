@@ -342,6 +342,13 @@ TEST_F(SearchLibrary, WindowSearchesFromEveryPageAndKeepsItsState) {
     EXPECT_EQ(dlg.FullTextList()->topLevelItem(0)->text(0), "Night");
     EXPECT_EQ(dlg.FullTextList()->headerItem()->text(2), "Comments");
 
+    if (const char* dir = getenv("HARMORIA_UI_SNAPSHOT_DIR")) {
+        dlg.Sheet()->setCurrentIndex(M::TabQuick);
+        dlg.grab().save(QString(dir) + "/search-window.png");
+        dlg.Sheet()->setCurrentIndex(M::TabFullText);
+        dlg.grab().save(QString(dir) + "/search-window-full-text.png");
+    }
+
     // Escape hides the window; its pages and lists keep their state.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QApplication::sendEvent(dlg.FullText(), &escape);
