@@ -20,6 +20,8 @@
 #include "ui/CPlayListListCtrl.h"
 #include "ui/CPlayListPane.h"
 #include "ui/CStatusBarChDlg.h"
+#include "ui/MenuManager.h"
+#include "ui/PlayControlQMenu.h"
 #include "ui/PlayerShortcuts.h"
 #include "ui/UiResources.h"
 
@@ -30,6 +32,7 @@
 #include <QSystemTrayIcon>
 
 #include <algorithm>
+#include <memory>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -67,11 +70,12 @@ CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
     setCentralWidget(central);
     RestoreWindowState();
     qApp->installEventFilter(this);
-    connect(m_playerBar, &CStatusBarChDlg::startMenuRequested, this, [this](const QPoint& at) {
-        m_fileMenu->popup(at - QPoint(0, m_fileMenu->sizeHint().height()));
-    });
 
     PrgAPI* api = PrgAPI::Instance();
+    // The shared menus' commands that concern this window come back here.
+    if (MenuManager* menus = MenuManager::Get(*api))
+        menus->SetMainWindow({[this] { QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection); },
+                              [this] { BringToFront(); }, [this](int command) { OnAppCommand(command); }});
     api->RegisterReceiver(this);
     api->RegisterReceiver(m_playerBar);
     api->SetNotificationTarget(m_playerBar);
@@ -136,6 +140,7 @@ CHarmoriaDlg::~CHarmoriaDlg() {
     m_secondTimer.stop();
     m_playerTimer.stop();
     if (PrgAPI* api = PrgAPI::InstanceIfExists()) {
+        if (MenuManager* menus = MenuManager::Get(*api)) menus->SetMainWindow({});
         if (m_tree) api->UnregisterSkinnable(m_tree);
         if (m_trackList) api->UnregisterSkinnable(m_trackList);
         api->UnregisterReceiver(this);
@@ -280,15 +285,20 @@ void CHarmoriaDlg::OnAppCommand(int command) {
                 else api->GetActionManager()->Enqueue(api->GetMediaPlayer(), all);
             }
             break;
-        case 8193: close(); break;  // Exit
         case 1052:  // refresh the local collections
             if (api && api->GetCollectionManager()) api->GetCollectionManager()->RefreshLocalCollections(true, false, true);
             break;
-        case 8194: BringToFront(); break;
-        case 8195:
-            if (api) api->GetActionManager()->ShowUsersLog();
+        case 1015:  // the options sheet
+            if (api) api->GetActionManager()->ShowOptionsDlg();
             break;
-        default: TRACE("@3 CHarmoriaDlg::OnAppCommand. Not available yet: %d\r\n", command); break;
+        default:
+            if (command >= MenuManager::CMD_CommandsFirst && command <= MenuManager::CMD_CommandsLast && api) {
+                MenuManager* menus = MenuManager::Get(*api);
+                MediaPlayer* player = api->HasMediaPlayer() ? api->GetMediaPlayer() : nullptr;
+                if (menus && (menus->HandleAppCommand(command) || menus->HandlePlayerCommand(player, command, 0))) break;
+            }
+            TRACE("@3 CHarmoriaDlg::OnAppCommand. Not available yet: %d\r\n", command);
+            break;
     }
 }
 
@@ -492,10 +502,30 @@ void CHarmoriaDlg::changeEvent(QEvent* event) {
                 m_tray->hide();
                 BringToFront();
             } else if (reason == QSystemTrayIcon::Context) {
-                m_fileMenu->popup(QCursor::pos());
+                ShowTrayMenu(QCursor::pos());
             }
         });
     }
     m_tray->show();
     QTimer::singleShot(0, this, &QWidget::hide);
+}
+
+// ---- Tray ----
+
+QMenu* CHarmoriaDlg::BuildTrayMenu() {
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    MenuManager* menus = api ? MenuManager::Get(*api) : nullptr;
+    if (!menus) return nullptr;
+    MenuEntries& entries = menus->GetMenu(MenuManager::MENU_Tray);
+    menus->PrepareMenu(entries, api->HasMediaPlayer() ? api->GetMediaPlayer() : nullptr);
+    auto* menu = new QMenu(this);
+    PlayControlQMenu::Fill(*menu, entries);
+    return menu;
+}
+
+void CHarmoriaDlg::ShowTrayMenu(const QPoint& globalPos) {
+    std::unique_ptr<QMenu> menu(BuildTrayMenu());
+    if (!menu) return;
+    QAction* chosen = menu->exec(globalPos);
+    if (chosen && chosen->data().toInt() != 0) OnAppCommand(chosen->data().toInt());
 }

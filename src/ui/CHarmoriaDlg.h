@@ -41,8 +41,12 @@ public:
     CHarmoriaPane* GetPlayListPane() const { return m_playListPane; }
     CHarmoriaPane* GetTrackListPane() const { return m_trackListPane; }
     CHarmoriaPane* GetViewerPane() const { return m_viewerPane; }
-    // Commands of the application's menus (from the panes and the mini player).
+    // Commands of the application's menus (from the panes and the mini player); the shared
+    // menus' commands 8193-8514 go to the menu manager (application, then player, row 0).
     void OnAppCommand(int command);
+    // The tray icon's menu, prepared for the player (the caller deletes it), and opening it.
+    QMenu* BuildTrayMenu();
+    void ShowTrayMenu(const QPoint& globalPos);
     CPlayListPane* GetPlayList() const { return m_playList; }
     CInfoCtrl* GetInfoCtrl() const { return m_info; }
     CMainTreeCtrl* GetTree() const { return m_tree; }

@@ -20,7 +20,7 @@
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
-#include "ui/PlayControlMenu.h"
+#include "ui/MenuManager.h"
 #include "ui/PlayControlQMenu.h"
 #include "ui/UiResources.h"
 
@@ -187,7 +187,9 @@ void CMiniPlayerDlg::OnCommand(int command) {
     PrgAPI* api = PrgAPI::InstanceIfExists();
     MediaPlayList* list = m_player->GetPlayList();
     const int pos = list ? list->GetPos() : -1;
-    if (!api || !PlayControlMenu::HandlePlayerCommand(*api, m_player, command, pos)) emit appCommandRequested(command);
+    MenuManager* menus = api ? MenuManager::Get(*api) : nullptr;
+    if (!menus || !(menus->HandlePlayerCommand(m_player, command, pos) || menus->HandleAppCommand(command)))
+        emit appCommandRequested(command);
     m_model.InvalidateLine();
 }
 
@@ -294,8 +296,10 @@ void CMiniPlayerDlg::wheelEvent(QWheelEvent* event) {
 void CMiniPlayerDlg::contextMenuEvent(QContextMenuEvent* event) {
     PrgAPI* api = PrgAPI::InstanceIfExists();
     if (!api) return;
-    MenuEntries menu = PlayControlMenu::Build(PlayControlMenu::MiniPlayer, *api);
-    PlayControlMenu::Prepare(menu, m_player, api->GetOption(OPT_PL_AutoContinueMode));
+    MenuManager* menus = MenuManager::Get(*api);
+    if (!menus) return;
+    MenuEntries& menu = menus->GetMenu(MenuManager::MENU_MiniPlayer);
+    menus->PrepareMenu(menu, m_player);
     const int command = PlayControlQMenu::Exec(menu, event->globalPos(), this);
     if (command != 0) OnCommand(command);
 }

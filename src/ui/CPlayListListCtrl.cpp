@@ -19,7 +19,7 @@
 #include "library/DataRecords.h"
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"
-#include "ui/PlayControlMenu.h"
+#include "ui/MenuManager.h"
 #include "ui/PlayControlQMenu.h"
 #include "ui/PlayListPaneModel.h"
 #include "ui/UiResources.h"
@@ -257,7 +257,7 @@ void CPlayListListCtrl::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Home: {
             const std::vector<int> rows = SelectedRows();
             m_rememberedRow = rows.empty() ? -1 : rows.front();
-            if (m_rememberedRow >= 0) OnCommand(PlayControlMenu::CMD_Locate, m_rememberedRow);
+            if (m_rememberedRow >= 0) OnCommand(MenuManager::CMD_Locate, m_rememberedRow);
             return;
         }
         case Qt::Key_Delete: {

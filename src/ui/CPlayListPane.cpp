@@ -5,7 +5,7 @@
 
 #include "core/app/PrgAPI.h"
 #include "ui/CPlayListListCtrl.h"
-#include "ui/PlayControlMenu.h"
+#include "ui/MenuManager.h"
 #include "ui/PlayControlQMenu.h"
 #include "ui/PlayListPaneModel.h"
 #include "ui/UiResources.h"
@@ -56,9 +56,11 @@ std::vector<QString> CPlayListPane::CaptionTexts() const {
 void CPlayListPane::ShowPlayControlMenu() {
     PrgAPI* api = PrgAPI::InstanceIfExists();
     if (!api) return;
-    MenuEntries menu = PlayControlMenu::Build(PlayControlMenu::PlayControl, *api);
-    PlayControlMenu::Prepare(menu, m_player, api->GetOption(OPT_PL_AutoContinueMode));
-    PlayControlMenu::Enable(menu, PlayControlMenu::CMD_InsertList, false);
+    MenuManager* menus = MenuManager::Get(*api);
+    if (!menus) return;
+    MenuEntries& menu = menus->GetMenu(MenuManager::MENU_PlayControl);
+    menus->PrepareMenu(menu, m_player);
+    MenuManager::Enable(menu, MenuManager::CMD_InsertList, false);
     QMenu probe;
     PlayControlQMenu::Fill(probe, menu);
     const QSize size = probe.sizeHint();

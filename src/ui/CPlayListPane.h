@@ -21,8 +21,8 @@ public:
     std::vector<QString> CaptionTexts() const;
     // The play-control menu under the button; the chosen command is run.
     void ShowPlayControlMenu();
-    // A command of that menu: play-list files, then the shared player commands; the
-    // application's commands go out through appCommandRequested.
+    // A command of that menu: play-list files, then the menu manager's player and
+    // application commands; anything else goes out through appCommandRequested.
     void OnCommand(int command);
     void ReloadStrings() override;
 

@@ -1,6 +1,9 @@
 #include "ui/CStatusBarChDlg.h"
 
+#include <memory>
+
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QSlider>
@@ -15,6 +18,8 @@
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
+#include "ui/MenuManager.h"
+#include "ui/PlayControlQMenu.h"
 #include "ui/PlayerBarModel.h"
 #include "ui/UiResources.h"
 
@@ -93,7 +98,7 @@ CStatusBarChDlg::CStatusBarChDlg(QWidget* parent) : QWidget(parent) {
     m_scanBusy = MakeBusy(this);
     m_time->setText(Q(PlayerBarModel::TimeText(0, 0)));
 
-    connect(m_start, &QToolButton::clicked, this, [this] { emit startMenuRequested(m_start->mapToGlobal(QPoint(0, 0))); });
+    connect(m_start, &QToolButton::clicked, this, [this] { OnCommand(kStartCommand); });
     connect(m_transport[0], &QToolButton::clicked, this, [this] { if (m_player) m_player->Previous(); });
     connect(m_transport[1], &QToolButton::clicked, this, [this] { if (m_player) m_player->Start(); });
     connect(m_transport[2], &QToolButton::clicked, this, [this] { if (m_player) m_player->Pause(); });
@@ -319,3 +324,29 @@ QString CStatusBarChDlg::TickerText() const { return m_ticker->text(); }
 QString CStatusBarChDlg::TitleText() const { return m_title->text(); }
 QString CStatusBarChDlg::TimeText() const { return m_time->text(); }
 int CStatusBarChDlg::PositionValue() const { return m_position->value(); }
+
+// ---- The main menu ----
+
+QMenu* CStatusBarChDlg::BuildMainMenu() {
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    MenuManager* menus = api ? MenuManager::Get(*api) : nullptr;
+    if (!menus) return nullptr;
+    auto* menu = new QMenu(this);
+    PlayControlQMenu::Fill(*menu, menus->GetMenu(MenuManager::MENU_Main), 32);
+    return menu;
+}
+
+bool CStatusBarChDlg::OnCommand(int command) {
+    if (command == kStartCommand) {
+        std::unique_ptr<QMenu> menu(BuildMainMenu());
+        if (!menu) return true;
+        // Opened upwards: its bottom left corner at the bar's top left corner.
+        const QPoint at = mapToGlobal(QPoint(0, 0)) - QPoint(0, menu->sizeHint().height());
+        QAction* chosen = menu->exec(at);
+        if (chosen && chosen->data().toInt() != 0) OnCommand(chosen->data().toInt());
+        return true;
+    }
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    MenuManager* menus = api ? MenuManager::Get(*api) : nullptr;
+    return menus && menus->HandleAppCommand(command);
+}

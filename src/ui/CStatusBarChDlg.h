@@ -17,6 +17,7 @@
 
 class MediaPlayer;
 class QLabel;
+class QMenu;
 class QProgressBar;
 class QSlider;
 class QToolButton;
@@ -45,9 +46,14 @@ public:
     QString TimeText() const;
     int PositionValue() const;
 
-signals:
-    // The "Start" button: the main menu, opened upwards from this point.
-    void startMenuRequested(const QPoint& globalTopLeft);
+    // The "Start" button's command: the menu manager's main menu, opened upwards.
+    static constexpr int kStartCommand = 1181;
+    // That menu (32-pixel icons), for the caller to open and delete; nullptr without the
+    // program's services.
+    QMenu* BuildMainMenu();
+    // kStartCommand, else the menu manager's application commands; false when unhandled.
+    bool OnCommand(int command);
+
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

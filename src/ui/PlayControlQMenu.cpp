@@ -1,26 +1,38 @@
 #include "ui/PlayControlQMenu.h"
 
+#include <QActionGroup>
+#include <QFileInfo>
+
 #include "ui/UiResources.h"
 
-void PlayControlQMenu::Fill(QMenu& menu, const MenuEntries& entries) {
+void PlayControlQMenu::Fill(QMenu& menu, const MenuEntries& entries, int iconSize) {
     menu.clear();
     menu.setFont(UiResources::GetFont(7));
+    menu.setStyleSheet(QStringLiteral("QMenu { icon-size: %1px; }").arg(iconSize));
+    QActionGroup* group = nullptr;
     for (const MenuEntry& e : entries) {
+        if (e.kind != MenuEntry::Command || !e.radio) group = nullptr;
         switch (e.kind) {
             case MenuEntry::Separator: menu.addSeparator(); break;
             case MenuEntry::Submenu: {
                 QMenu* sub = menu.addMenu(QString::fromStdString(e.text));
+                if (e.icon >= 0) sub->setIcon(UiResources::GetIcon(e.icon));
                 sub->setEnabled(e.enabled);
-                Fill(*sub, e.items);
+                if (e.submenu) Fill(*sub, *e.submenu, iconSize);
                 break;
             }
             case MenuEntry::Command: {
                 QAction* a = menu.addAction(QString::fromStdString(e.text));
                 if (e.icon >= 0) a->setIcon(UiResources::GetIcon(e.icon));
+                else if (!e.iconFile.empty()) a->setIcon(QIcon(QString::fromStdString(e.iconFile)));
                 a->setData(e.command);
                 a->setEnabled(e.enabled);
                 a->setCheckable(e.checkable || e.checked);
                 a->setChecked(e.checked);
+                if (e.radio) {
+                    if (!group) group = new QActionGroup(&menu);
+                    group->addAction(a);
+                }
                 break;
             }
         }

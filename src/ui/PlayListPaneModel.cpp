@@ -12,7 +12,7 @@
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
-#include "ui/PlayControlMenu.h"
+#include "ui/MenuManager.h"
 
 namespace {
 constexpr int kTextLeft = 19;
@@ -150,14 +150,16 @@ bool PlayListPaneModel::Activate(MediaPlayer& player, int row) {
     return true;
 }
 
-MenuEntries PlayListPaneModel::ContextMenu(const PrgAPI& api, MediaPlayer* player, int row, bool anySelected) {
-    MenuEntries menu = PlayControlMenu::Build(PlayControlMenu::PlayListContext, api);
-    PlayControlMenu::Prepare(menu, player, api.GetOption(OPT_PL_AutoContinueMode));
-    for (int c = PlayControlMenu::CMD_RandomFirst + 1; c < PlayControlMenu::CMD_RandomLast; ++c)
-        PlayControlMenu::Enable(menu, c, row >= 0);
-    PlayControlMenu::Enable(menu, PlayControlMenu::CMD_Locate, row >= 0);
-    PlayControlMenu::Enable(menu, PlayControlMenu::CMD_Remove, anySelected);
-    PlayControlMenu::Enable(menu, PlayControlMenu::CMD_RemoveOthers, anySelected);
+MenuEntries PlayListPaneModel::ContextMenu(PrgAPI& api, MediaPlayer* player, int row, bool anySelected) {
+    using M = MenuManager;
+    M* menus = M::Get(api);
+    if (!menus) return {};
+    MenuEntries& menu = menus->GetMenu(M::MENU_PlayListContext);
+    menus->PrepareMenu(menu, player);
+    for (int c = M::CMD_RandomFirst + 1; c < M::CMD_RandomLast; ++c) M::Enable(menu, c, row >= 0);
+    M::Enable(menu, M::CMD_Locate, row >= 0);
+    M::Enable(menu, M::CMD_Remove, anySelected);
+    M::Enable(menu, M::CMD_RemoveOthers, anySelected);
     return menu;
 }
 
@@ -172,31 +174,31 @@ PlayListPaneModel::CommandResult PlayListPaneModel::HandleCommand(PrgAPI& api, M
     const bool rowValid = rememberedRow >= 0 && rememberedRow < before;
     r.handled = true;
     switch (command) {
-        case PlayControlMenu::CMD_Locate: {
+        case MenuManager::CMD_Locate: {
             if (!rowValid) break;
             FullTrackRecordSP track;
             if (api.GetActionManager()->GetFullTrackRecordByLocation(track, list.GetLocation(rememberedRow)))
                 r.locate = track;
             break;
         }
-        case PlayControlMenu::CMD_Remove:
+        case MenuManager::CMD_Remove:
             r.selection = RemoveSelected(list, selected);
             r.selectionChanged = true;
             break;
-        case PlayControlMenu::CMD_RemoveOthers:
+        case MenuManager::CMD_RemoveOthers:
             r.selection = RemoveOthers(list, selected);
             r.selectionChanged = true;
             break;
-        case PlayControlMenu::CMD_ClearList:
+        case MenuManager::CMD_ClearList:
             list.Clear();
             r.selectionChanged = true;
             break;
-        case PlayControlMenu::CMD_Randomize:
+        case MenuManager::CMD_Randomize:
             Shuffle(list, selected, rng);
             break;
         default:
-            if (command >= PlayControlMenu::CMD_RandomFirst && command <= PlayControlMenu::CMD_RandomLast) {
-                int relation = command - PlayControlMenu::CMD_RandomFirst;
+            if (command >= MenuManager::CMD_RandomFirst && command <= MenuManager::CMD_RandomLast) {
+                int relation = command - MenuManager::CMD_RandomFirst;
                 FullTrackRecordSP track;
                 if (!rowValid ||
                     !api.GetActionManager()->GetFullTrackRecordByLocation(track, list.GetLocation(rememberedRow))) {
@@ -213,7 +215,11 @@ PlayListPaneModel::CommandResult PlayListPaneModel::HandleCommand(PrgAPI& api, M
                                                         selected.empty() ? list.GetCount() : selected.front());
                 break;
             }
-            r.handled = PlayControlMenu::HandlePlayerCommand(api, player, command, rememberedRow);
+            if (MenuManager* menus = MenuManager::Get(api))
+                r.handled = menus->HandlePlayerCommand(player, command, rememberedRow) ||
+                            menus->HandleAppCommand(command);
+            else
+                r.handled = false;
             break;
     }
     if (list.GetCount() != before) api.SendMessage(AMSG_PlayListChanged, 0, 0);
@@ -221,15 +227,20 @@ PlayListPaneModel::CommandResult PlayListPaneModel::HandleCommand(PrgAPI& api, M
 }
 
 bool PlayListPaneModel::HandlePaneCommand(PrgAPI& api, MediaPlayer* player, int command) {
-    if (!player || !player->GetPlayList()) return false;
-    switch (command) {
-        case PlayControlMenu::CMD_LoadList: api.GetActionManager()->InsertPlayList(player, -1); return true;
-        case PlayControlMenu::CMD_InsertList:
-            api.GetActionManager()->InsertPlayList(player, player->GetPlayList()->GetPos());
-            return true;
-        case PlayControlMenu::CMD_SaveList: api.GetActionManager()->SavePlayList(player); return true;
-        default: return PlayControlMenu::HandlePlayerCommand(api, player, command, player->GetPlayList()->GetPos());
+    MenuManager* menus = MenuManager::Get(api);
+    if (player && player->GetPlayList()) {
+        switch (command) {
+            case MenuManager::CMD_LoadList: api.GetActionManager()->InsertPlayList(player, -1); return true;
+            case MenuManager::CMD_InsertList:
+                api.GetActionManager()->InsertPlayList(player, player->GetPlayList()->GetPos());
+                return true;
+            case MenuManager::CMD_SaveList: api.GetActionManager()->SavePlayList(player); return true;
+            default:
+                if (menus && menus->HandlePlayerCommand(player, command, player->GetPlayList()->GetPos())) return true;
+                break;
+        }
     }
+    return menus && menus->HandleAppCommand(command);
 }
 
 std::vector<std::string> PlayListPaneModel::CaptionTexts(const PrgAPI& api, MediaPlayer* player) {

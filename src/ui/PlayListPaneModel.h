@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "library/DataRecords.h"
-#include "ui/PlayControlMenu.h"
+#include "ui/MenuEntry.h"
 
 class MediaPlayer;
 class MediaPlayList;
@@ -64,19 +64,22 @@ public:
     // The list's context menu over `row` (-1: empty space): prepared for the player; the
     // related-track insertions and "Locate Album" only over a row, "Remove" and "Remove
     // Others" only with a selection.
-    static MenuEntries ContextMenu(const PrgAPI& api, MediaPlayer* player, int row, bool anySelected);
+    // The menu manager's play-list menu itself (one shared menu), returned by copy of its
+    // top level.
+    static MenuEntries ContextMenu(PrgAPI& api, MediaPlayer* player, int row, bool anySelected);
     struct CommandResult {
         bool handled = false;
         bool selectionChanged = false;
         std::vector<int> selection;
         FullTrackRecordSP locate;  // "Locate Album": the track to show in the tree and list
     };
-    // The context menu's commands (and then the shared player commands with the remembered
-    // row). Sends AMSG_PlayListChanged when the count changed. Application commands are
-    // not handled here (handled = false).
+    // The context menu's commands, then the menu manager's player commands with the
+    // remembered row, then its application commands. Sends AMSG_PlayListChanged when the
+    // count changed. handled = false: for the pane's default handling.
     static CommandResult HandleCommand(PrgAPI& api, MediaPlayer* player, int command, int rememberedRow,
                                        const std::vector<int>& selected, std::mt19937& rng);
-    // The pane's caption button commands (with the play list's current position).
+    // The pane's caption button commands, then the menu manager's player commands (with
+    // the play list's current position) and its application commands.
     static bool HandlePaneCommand(PrgAPI& api, MediaPlayer* player, int command);
     // The texts the pane's caption shows in turn.
     static std::vector<std::string> CaptionTexts(const PrgAPI& api, MediaPlayer* player);

@@ -1,22 +1,21 @@
 #include "ui/SectionsPane.h"
 
-#include <QActionGroup>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 #include "core/OptionTable.h"
 #include "core/app/PrgAPI.h"
 #include "ui/CMainTreeCtrl.h"
+#include "ui/MenuManager.h"
+#include "ui/PlayControlQMenu.h"
 #include "ui/SectionTreeOptions.h"
 #include "ui/UiResources.h"
 
 namespace {
 const char* kFilterNames[] = {"", "All", "Audio", "Video", "New"};
-const char* kStyleNames[] = {"", "One line", "Two lines", "Two lines with picture", "Large picture", "Largest picture"};
-const char* kSortNames[] = {"",       "Name",  "TrackNo", "Album", "Artist",     "Rating",     "Location", "Size",
-                            "Duration", "Bitrate", "Year",  "Genre", "Collection", "Date Added", "Number of Tracks"};
 }  // namespace
 
 SectionsPane::SectionsPane(CMainTreeCtrl* tree, PrgAPI* api, const QString& title, QWidget* parent)
@@ -59,54 +58,27 @@ std::vector<QString> SectionsPane::CaptionTexts() const {
 }
 
 QMenu* SectionsPane::BuildOptionsMenu() {
-    const SectionTree& tree = m_tree->Tree();
-    const std::vector<int> checked = SectionTreeOptions::CheckedItems(tree);
-    auto isChecked = [&](int cmd) { return std::find(checked.begin(), checked.end(), cmd) != checked.end(); };
+    // The shared options menu (menu 11 and its submenus), marked for this tree: every
+    // choice it offers unchecked, then the tree's current ones checked.
+    std::unique_ptr<MenuManager> own;
+    MenuManager* menus = m_api ? MenuManager::Get(*m_api) : nullptr;
+    if (!menus) {
+        own = std::make_unique<MenuManager>(nullptr);
+        menus = own.get();
+    }
+    MenuEntries& entries = menus->GetMenu(MenuManager::MENU_SectionOptions);
+    const std::vector<int> checked = SectionTreeOptions::CheckedItems(m_tree->Tree());
+    MenuManager::ForEach(entries, [&checked](MenuEntry& e) {
+        if (e.checkable) e.checked = std::find(checked.begin(), checked.end(), e.command) != checked.end();
+    });
     auto* menu = new QMenu(this);
-    auto add = [&](QMenu* m, const QString& text, int cmd, QActionGroup* group = nullptr) {
-        QAction* a = m->addAction(text);
-        a->setData(cmd);
-        a->setCheckable(true);
-        a->setChecked(isChecked(cmd));
-        if (group) group->addAction(a);
-        return a;
-    };
-    QMenu* modes = menu->addMenu(QString::fromStdString(Str(435, "Mode")));
-    auto* modeGroup = new QActionGroup(modes);
-    for (int mode = 1; mode <= 12; ++mode)
-        add(modes, QString::fromStdString(tree.ModeName(mode)), SectionTreeOptions::CMD_ModeBase + mode, modeGroup);
-    QMenu* filters = menu->addMenu(QString::fromStdString(Str(437, "Filter")));
-    auto* filterGroup = new QActionGroup(filters);
-    for (int f = 1; f <= 4; ++f) {
-        std::string name = m_api ? m_api->GetStringForTrackFilter(f) : std::string();
-        add(filters, QString::fromStdString(name.empty() ? kFilterNames[f] : name), SectionTreeOptions::CMD_FilterBase + f,
-            filterGroup);
-    }
-    QMenu* styles = menu->addMenu(QStringLiteral("Style"));
-    auto* styleGroup = new QActionGroup(styles);
-    for (int s = 1; s <= 5; ++s) add(styles, kStyleNames[s], SectionTreeOptions::CMD_StyleBase + s, styleGroup);
-    QMenu* grouping = menu->addMenu(QString::fromStdString(Str(192, "[Various]")));
-    add(grouping, QStringLiteral("Enabled"), SectionTreeOptions::CMD_Grouping);
-    grouping->addSeparator();
-    auto* minGroup = new QActionGroup(grouping);
-    for (int n = 1; n <= 10; ++n) add(grouping, QString::number(n), SectionTreeOptions::CMD_MinTracksBase + n, minGroup);
-    QMenu* sorts = menu->addMenu(QStringLiteral("Sort"));
-    for (int type : SectionTreeOptions::SortTypes()) {
-        std::string typeName = m_api ? m_api->GetStringForSectionType(type) : std::string();
-        if (typeName.empty()) typeName = tree.TypeName(type);
-        QMenu* sub = sorts->addMenu(QString::fromStdString(typeName));
-        for (const auto& item : SectionTreeOptions::SortItems(type)) {
-            std::string keyName = m_api ? m_api->GetStringForSortOption(item.key) : std::string();
-            if (keyName.empty()) keyName = kSortNames[item.key];
-            add(sub, QString::fromStdString(keyName), item.command);
-        }
-        sub->addSeparator();
-        add(sub, QStringLiteral("Descending"), SectionTreeOptions::DescendingCommand(type));
-    }
+    PlayControlQMenu::Fill(*menu, entries);
     return menu;
 }
 
 bool SectionsPane::RunOptionsCommand(int command) {
+    if (m_api)
+        if (MenuManager* menus = MenuManager::Get(*m_api); menus && menus->HandleAppCommand(command)) return true;
     bool reset = false;
     const int days = m_api ? m_api->GetOption(OPT_GEN_NewTracksDays) : 7;
     const int styleBefore = m_tree->GetStyle();

@@ -11,7 +11,7 @@
 #include "support/TestSupport.h"
 #include "ui/CPlayListListCtrl.h"
 #include "ui/CPlayListPane.h"
-#include "ui/PlayControlMenu.h"
+#include "ui/MenuManager.h"
 #include "ui/PlayListPaneModel.h"
 
 #include <gtest/gtest.h>
@@ -191,23 +191,25 @@ TEST(PlayControlMenu, ItemsChecksAndSharedPlayerCommands) {
     PrgAPI::SetHomeFolder(home.path());
     PrgAPI* api = PrgAPI::Instance();
     {
-        MenuEntries context = PlayControlMenu::Build(PlayControlMenu::PlayListContext, *api);
+        MenuManager* menus = MenuManager::Get(*api);
+        MenuEntries& context = menus->GetMenu(MenuManager::MENU_PlayListContext);
         ASSERT_EQ(context.size(), 10u);
-        EXPECT_EQ(context[0].command, PlayControlMenu::CMD_Locate);
+        EXPECT_EQ(context[0].command, MenuManager::CMD_Locate);
         EXPECT_EQ(context[7].kind, MenuEntry::Submenu);
         // The play-control submenu holds the modes, relations, files, rating and options.
         for (int c : {8252, 8255, 8220, 8226, 8196, 8197, 8198, 8353, 8348, 8204, 8236, 8242})
-            EXPECT_NE(PlayControlMenu::Find(context, c), nullptr) << c;
-        EXPECT_EQ(PlayControlMenu::Find(context, 8206), nullptr);
+            EXPECT_NE(MenuManager::Find(context, c), nullptr) << c;
+        EXPECT_EQ(MenuManager::Find(context, 8206), nullptr);
 
         auto player = PlayerWith(ListOf(3));
         player->GetPlayList()->SetMode(PLM_Loop);
-        PlayControlMenu::Enable(context, 8197, false);
-        PlayControlMenu::Prepare(context, player.get(), 5);
-        EXPECT_TRUE(PlayControlMenu::Find(context, 8254)->checked);
-        EXPECT_FALSE(PlayControlMenu::Find(context, 8252)->checked);
-        EXPECT_TRUE(PlayControlMenu::Find(context, 8225)->checked);
-        EXPECT_TRUE(PlayControlMenu::Find(context, 8197)->enabled);
+        MenuManager::Enable(context, 8197, false);
+        api->SetOption(OPT_PL_AutoContinueMode, 5);
+        menus->PrepareMenu(context, player.get());
+        EXPECT_TRUE(MenuManager::Find(context, 8254)->checked);
+        EXPECT_FALSE(MenuManager::Find(context, 8252)->checked);
+        EXPECT_TRUE(MenuManager::Find(context, 8225)->checked);
+        EXPECT_TRUE(MenuManager::Find(context, 8197)->enabled);
 
         // The list's context menu: related insertions 8237-8241 and "Locate Album" only over
         // a row (8236 and 8242 always), removals only with a selection.
@@ -218,28 +220,28 @@ TEST(PlayControlMenu, ItemsChecksAndSharedPlayerCommands) {
         for (const MenuCase& c : {MenuCase{-1, false}, MenuCase{1, true}}) {
             MenuEntries menu = PlayListPaneModel::ContextMenu(*api, player.get(), c.row, c.selection);
             const bool overRow = c.row >= 0;
-            EXPECT_EQ(PlayControlMenu::Find(menu, 8199)->enabled, overRow);
-            for (int cmd = 8237; cmd <= 8241; ++cmd) EXPECT_EQ(PlayControlMenu::Find(menu, cmd)->enabled, overRow) << cmd;
-            EXPECT_TRUE(PlayControlMenu::Find(menu, 8236)->enabled);
-            EXPECT_TRUE(PlayControlMenu::Find(menu, 8242)->enabled);
-            EXPECT_EQ(PlayControlMenu::Find(menu, 8200)->enabled, c.selection);
-            EXPECT_EQ(PlayControlMenu::Find(menu, 8201)->enabled, c.selection);
+            EXPECT_EQ(MenuManager::Find(menu, 8199)->enabled, overRow);
+            for (int cmd = 8237; cmd <= 8241; ++cmd) EXPECT_EQ(MenuManager::Find(menu, cmd)->enabled, overRow) << cmd;
+            EXPECT_TRUE(MenuManager::Find(menu, 8236)->enabled);
+            EXPECT_TRUE(MenuManager::Find(menu, 8242)->enabled);
+            EXPECT_EQ(MenuManager::Find(menu, 8200)->enabled, c.selection);
+            EXPECT_EQ(MenuManager::Find(menu, 8201)->enabled, c.selection);
         }
 
-        MenuEntries mini = PlayControlMenu::Build(PlayControlMenu::MiniPlayer, *api);
-        EXPECT_EQ(mini.back().command, PlayControlMenu::CMD_Exit);
-        EXPECT_NE(PlayControlMenu::Find(mini, PlayControlMenu::CMD_ShowMainWindow), nullptr);
+        MenuEntries& mini = menus->GetMenu(MenuManager::MENU_MiniPlayer);
+        EXPECT_EQ(mini.back().command, MenuManager::CMD_Exit);
+        EXPECT_NE(MenuManager::Find(mini, MenuManager::CMD_ShowMainWindow), nullptr);
 
         // Relations switch to "Auto Continue" and remember the relation; modes set the mode.
-        EXPECT_TRUE(PlayControlMenu::HandlePlayerCommand(*api, player.get(), 8222, 0));
+        EXPECT_TRUE(menus->HandlePlayerCommand(player.get(), 8222, 0));
         EXPECT_EQ(player->GetPlayList()->GetMode(), PLM_AutoContinue);
         EXPECT_EQ(api->GetOption(OPT_PL_AutoContinueMode), 2);
-        EXPECT_TRUE(PlayControlMenu::HandlePlayerCommand(*api, player.get(), 8253, 0));
+        EXPECT_TRUE(menus->HandlePlayerCommand(player.get(), 8253, 0));
         EXPECT_EQ(player->GetPlayList()->GetMode(), PLM_Shuffle);
         // A rating over no row or a location outside the library does nothing.
-        EXPECT_TRUE(PlayControlMenu::HandlePlayerCommand(*api, player.get(), 8351, -1));
-        EXPECT_TRUE(PlayControlMenu::HandlePlayerCommand(*api, player.get(), 8351, 0));
-        EXPECT_FALSE(PlayControlMenu::HandlePlayerCommand(*api, player.get(), PlayControlMenu::CMD_Exit, 0));
+        EXPECT_TRUE(menus->HandlePlayerCommand(player.get(), 8351, -1));
+        EXPECT_TRUE(menus->HandlePlayerCommand(player.get(), 8351, 0));
+        EXPECT_FALSE(menus->HandlePlayerCommand(player.get(), MenuManager::CMD_Exit, 0));
     }
     PrgAPI::DeleteInstance();
 }
@@ -282,7 +284,7 @@ TEST(CPlayListListCtrl, FollowsThePlayListAndEditsIt) {
         CPlayListListCtrl& view = *pane.GetListCtrl();
         EXPECT_EQ(view.RowCount(), 0);
         EXPECT_EQ(view.EmptyText(), QString::fromStdString(api->GetString(393)));
-        view.OnCommand(PlayControlMenu::CMD_Remove, -1);  // no player yet: nothing happens
+        view.OnCommand(MenuManager::CMD_Remove, -1);  // no player yet: nothing happens
 
         MediaPlayer* player = api->GetMediaPlayer();
         MediaPlayList* list = player->GetPlayList();
@@ -321,16 +323,16 @@ TEST(CPlayListListCtrl, FollowsThePlayListAndEditsIt) {
         list->InsertLocation(media.file("b.ogg"), 0);
         view.Refresh();
         ui.chosen = media.file("list.m3u");
-        view.OnCommand(PlayControlMenu::CMD_InsertList, -1);
+        view.OnCommand(MenuManager::CMD_InsertList, -1);
         EXPECT_EQ(list->GetCount(), 1);
         EXPECT_EQ(list->GetLocation(0), media.file("a.ogg"));
         EXPECT_EQ(view.RowCount(), 1);
 
         // "Remove Others" with every row selected removes nothing; "Clear List" empties.
         view.SetSelectedRows({0});
-        view.OnCommand(PlayControlMenu::CMD_RemoveOthers, 0);
+        view.OnCommand(MenuManager::CMD_RemoveOthers, 0);
         EXPECT_EQ(view.RowCount(), 1);
-        view.OnCommand(PlayControlMenu::CMD_ClearList, 0);
+        view.OnCommand(MenuManager::CMD_ClearList, 0);
         EXPECT_EQ(view.RowCount(), 0);
 
         // The caption's turns: title, mode, current item, focus key.
@@ -349,8 +351,8 @@ TEST(CPlayListListCtrl, FollowsThePlayListAndEditsIt) {
         // Application commands leave the view for the main window.
         int forwarded = 0;
         QObject::connect(&pane, &CPlayListPane::appCommandRequested, [&forwarded](int c) { forwarded = c; });
-        view.OnCommand(PlayControlMenu::CMD_ShowMainWindow, 0);
-        EXPECT_EQ(forwarded, PlayControlMenu::CMD_ShowMainWindow);
+        view.OnCommand(MenuManager::CMD_ShowMainWindow, 0);
+        EXPECT_EQ(forwarded, MenuManager::CMD_ShowMainWindow);
         if (const char* dir = getenv("HARMORIA_UI_SNAPSHOT_DIR")) {
             pane.show();
             pane.grab().save(QString(dir) + "/play-list-pane.png");
@@ -395,7 +397,7 @@ TEST(CPlayListListCtrl, LocatesAndInsertsRelatedLibraryTracks) {
         view.SetPlayer(player);
 
         // Without a reference row the random insertion draws from the whole library.
-        view.OnCommand(PlayControlMenu::CMD_RandomFirst + 1, -1);
+        view.OnCommand(MenuManager::CMD_RandomFirst + 1, -1);
         EXPECT_EQ(list->GetCount(), 3);
         EXPECT_EQ(view.RowCount(), 3);
 
@@ -405,7 +407,7 @@ TEST(CPlayListListCtrl, LocatesAndInsertsRelatedLibraryTracks) {
         list->InsertLocation(a, 1);
         view.Refresh();
         view.SetSelectedRows({0});
-        view.OnCommand(PlayControlMenu::CMD_RandomFirst + 1, 1);
+        view.OnCommand(MenuManager::CMD_RandomFirst + 1, 1);
         ASSERT_EQ(list->GetCount(), 3);
         EXPECT_EQ(list->GetLocation(0), b);
 
@@ -413,9 +415,9 @@ TEST(CPlayListListCtrl, LocatesAndInsertsRelatedLibraryTracks) {
         FullTrackRecordSP located;
         QObject::connect(&view, &CPlayListListCtrl::locateTrackRequested,
                          [&located](const FullTrackRecordSP& t) { located = t; });
-        view.OnCommand(PlayControlMenu::CMD_Locate, -1);
+        view.OnCommand(MenuManager::CMD_Locate, -1);
         EXPECT_EQ(located, nullptr);
-        view.OnCommand(PlayControlMenu::CMD_Locate, 2);
+        view.OnCommand(MenuManager::CMD_Locate, 2);
         ASSERT_NE(located, nullptr);
         EXPECT_EQ(located->track.ID, idA);
     }
