@@ -20,6 +20,7 @@
 #include "core/Qlog.h"
 #include "core/app/ActionManager.h"
 #include "core/app/PrgAPI.h"
+#include "core/app/ServicesRegistrationSrv.h"
 #include "info/IInfoProvider.h"
 #include "info/InfoDownloadManager.h"
 #include "info/InfoProviderFactory.h"
@@ -28,6 +29,8 @@
 #include "tagging/FileNameParser.h"
 #include "tagging/TextCase.h"
 #include "ui/ISectionViewer.h"
+#include "ui/MenuManager.h"
+#include "ui/PlayControlQMenu.h"
 #include "ui/UiResources.h"
 
 // ---------------------------------------------------------------------------
@@ -688,6 +691,12 @@ void CMainListCtrl::contextMenuEvent(QContextMenuEvent* event) {
         }
         if (!providers.empty()) menu.addSeparator();
     }
+    // The web-service links of tracks (the shared menu 7); they run for one selected track.
+    MenuManager* menus = m_api ? MenuManager::Get(*m_api) : nullptr;
+    if (menus) {
+        QMenu* services = menu.addMenu(QString::fromStdString(Str(415, "Services")));
+        PlayControlQMenu::Fill(*services, menus->GetMenu(MenuManager::MENU_TrackServices));
+    }
     QMenu* rating = menu.addMenu(QString::fromStdString(Str(115, "Rating")));
     for (int stars = 0; stars <= 5; ++stars) {
         std::string label = m_api ? m_api->GetStringForStars(stars) : std::string();
@@ -705,6 +714,15 @@ void CMainListCtrl::contextMenuEvent(QContextMenuEvent* event) {
                 dm->RequestLyrics(t, t.artist.name.c_str(), providers[n].id.c_str(), true, false);
             else
                 dm->RequestTablatures(t, t.artist.name.c_str(), providers[n].id.c_str(), true, false);
+        }
+        return;
+    }
+    ServicesRegistrationSrv* links = menus ? m_api->GetServicesRegistrationSrv() : nullptr;
+    if (links && command >= MenuManager::CMD_ServicesFirst &&
+        command < MenuManager::CMD_ServicesFirst + links->GetServicesCount()) {
+        if (selected.size() == 1) {
+            const FullTrackRecord& t = *selected.front();
+            links->Execute(command - MenuManager::CMD_ServicesFirst, t.artist.name, t.album.name, t.track.name);
         }
         return;
     }

@@ -18,11 +18,14 @@
 #include "core/Qlog.h"
 #include "core/app/ActionManager.h"
 #include "core/app/PrgAPI.h"
+#include "core/app/ServicesRegistrationSrv.h"
 #include "info/IInfoProvider.h"
 #include "info/InfoDownloadManager.h"
 #include "info/InfoProviderFactory.h"
 #include "info/LocalPictureManager.h"
 #include "library/SQLManager.h"
+#include "ui/MenuManager.h"
+#include "ui/PlayControlQMenu.h"
 #include "ui/UiResources.h"
 
 // ---------------------------------------------------------------------------
@@ -569,8 +572,17 @@ void CMainTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
         }
         if (!providers.empty()) menu.addSeparator();
     }
-    if (type == ST_Artist || type == ST_Album) {
+    MenuManager* menus = m_api ? MenuManager::Get(*m_api) : nullptr;
+    if ((type == ST_Artist || type == ST_Album) && menus) {
+        // The web-service links of artists or albums (the shared menus 9 and 8).
         if (providers.empty()) menu.addSeparator();
+        QMenu* services = menu.addMenu(UiResources::GetIcon(54), text(415, "Services"));
+        PlayControlQMenu::Fill(*services, menus->GetMenu(type == ST_Artist ? MenuManager::MENU_ArtistServices
+                                                                            : MenuManager::MENU_AlbumServices));
+        menu.addSeparator();
+    }
+    if (type == ST_Artist || type == ST_Album) {
+        if (providers.empty() && !menus) menu.addSeparator();
         QMenu* rating = menu.addMenu(text(115, "Rating"));
         if (type == ST_Album) rating->setIcon(UiResources::GetIcon(36));
         for (int stars = 0; stars <= 5; ++stars) {
@@ -600,6 +612,18 @@ void CMainTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
                 dm->RequestAlbumInfo(a.album, a.artist.name.c_str(), id, true, false);
             else
                 dm->RequestAlbumPic(a.album, a.artist.name.c_str(), id, true, false);
+        }
+        return;
+    }
+    ServicesRegistrationSrv* links = menus ? m_api->GetServicesRegistrationSrv() : nullptr;
+    if (links && command >= MenuManager::CMD_ServicesFirst &&
+        command < MenuManager::CMD_ServicesFirst + links->GetServicesCount()) {
+        if (type == ST_Artist) {
+            links->Execute(command - MenuManager::CMD_ServicesFirst,
+                           static_cast<ArtistNode*>(node)->GetRecord()->artist.name, "", "");
+        } else if (type == ST_Album) {
+            const FullAlbumRecord& a = *static_cast<AlbumNode*>(node)->GetRecord();
+            links->Execute(command - MenuManager::CMD_ServicesFirst, a.artist.name, a.album.name, "");
         }
         return;
     }
