@@ -1,14 +1,33 @@
 #include "ui/PlayControlQMenu.h"
 
 #include <QActionGroup>
-#include <QFileInfo>
+#include <QProxyStyle>
 
 #include "ui/UiResources.h"
+
+namespace {
+// The application's style with menu icons of another size.
+class IconSizeStyle : public QProxyStyle {
+public:
+    explicit IconSizeStyle(int size) : m_size(size) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_SmallIconSize) return m_size;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+
+private:
+    int m_size;
+};
+}  // namespace
 
 void PlayControlQMenu::Fill(QMenu& menu, const MenuEntries& entries, int iconSize) {
     menu.clear();
     menu.setFont(UiResources::GetFont(7));
-    menu.setStyleSheet(QStringLiteral("QMenu { icon-size: %1px; }").arg(iconSize));
+    if (iconSize != menu.style()->pixelMetric(QStyle::PM_SmallIconSize)) {
+        auto* style = new IconSizeStyle(iconSize);
+        style->setParent(&menu);  // a widget does not own its style
+        menu.setStyle(style);
+    }
     QActionGroup* group = nullptr;
     for (const MenuEntry& e : entries) {
         if (e.kind != MenuEntry::Command || !e.radio) group = nullptr;

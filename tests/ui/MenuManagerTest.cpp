@@ -19,6 +19,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
+#include <QStyle>
 
 #include <cstdlib>
 #include <filesystem>
@@ -255,7 +256,13 @@ TEST_F(MenuManagerTest, ApplicationCommands) {
     std::unique_ptr<QMenu> main(bar.BuildMainMenu());
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->actions()[0]->data().toInt(), 8214);
-    EXPECT_TRUE(main->styleSheet().contains("32px"));
+    EXPECT_EQ(main->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, main.get()), 32);
+    if (const char* dir = getenv("HARMORIA_UI_SNAPSHOT_DIR")) {
+        main->popup(QPoint(0, 0));
+        QApplication::processEvents();
+        main->grab().save(QString(dir) + "/main-menu.png");
+        main->hide();
+    }
     ui.dialogs.clear();
     EXPECT_TRUE(bar.OnCommand(8212));
     EXPECT_EQ(ui.dialogs, (std::vector<AppDialog>{AppDialog::History}));
@@ -381,6 +388,12 @@ TEST_F(MenuManagerTest, MainWindowTrayAndCommands) {
         EXPECT_EQ(tray->actions()[0]->data().toInt(), 8206);
         EXPECT_TRUE(tray->actions()[7]->isChecked()) << "8253 Shuffle";
         EXPECT_EQ(tray->actions().back()->data().toInt(), 8193);
+        if (const char* dir = getenv("HARMORIA_UI_SNAPSHOT_DIR")) {
+            tray->popup(QPoint(0, 0));
+            QApplication::processEvents();
+            tray->grab().save(QString(dir) + "/tray-menu.png");
+            tray->hide();
+        }
 
         // The window's commands 8193-8514: the application's first, then the player's (row 0).
         window.OnAppCommand(8255);
