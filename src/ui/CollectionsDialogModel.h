@@ -68,7 +68,8 @@ public:
     // missing files only). The number queued.
     int UpdateSelected(const std::vector<int>& selected, bool quick);
     // Asks for the new name of the row's collection (the row's record takes it); on
-    // success the tracks' views hear of it.
+    // success the tracks' views hear of it. Not while the collection is being updated:
+    // the update would store the old name again when it ends.
     bool RenameRow(int row);
     // Removes the selected collections with their tracks, then announces the change. A
     // collection being updated is left alone (its job would add tracks to a collection

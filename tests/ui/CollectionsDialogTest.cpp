@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -127,6 +128,11 @@ protected:
     std::string LastUserMessage() {
         const std::vector<std::string> log = api->GetActionManager()->GetUserLog();
         return log.empty() ? std::string() : log.back();
+    }
+    // A running update writes into the same log from its own thread.
+    int UserMessages(const std::string& text) {
+        const std::vector<std::string> log = api->GetActionManager()->GetUserLog();
+        return static_cast<int>(std::count(log.begin(), log.end(), text));
     }
 
     CollectionsUi ui;
@@ -311,6 +317,21 @@ TEST_F(CollectionsDialogTest, RenameAsksForTheNameAndTellsTheTrackViews) {
     EXPECT_EQ(model.RunCommand(Model::CMD_Rename, {row}), Model::Outcome::Nothing);
     EXPECT_EQ(ui.prompts.size(), 2u);
     EXPECT_EQ(messages.count[AMSG_TracksChanged], 1);
+
+    // While an update runs the name waits: the update would put the old one back at its end.
+    ASSERT_TRUE(testsupport::MakeTone(media.file("x.ogg"), 440, 0.3));
+    const int scanned = AddCollection("Scanned", media.path(), 1);
+    ASSERT_TRUE(model.Load());
+    ASSERT_EQ(model.UpdateSelected({model.FindRow(scanned)}, true), 1);
+    ui.newName = "Renamed";
+    EXPECT_EQ(model.RunCommand(Model::CMD_Rename, {model.FindRow(scanned)}), Model::Outcome::Nothing);
+    EXPECT_EQ(ui.prompts.size(), 2u) << "not even asked";
+    EXPECT_EQ(UserMessages("Operation Failed"), 1);
+    RunJobs();
+    EXPECT_EQ(model.RunCommand(Model::CMD_Rename, {model.FindRow(scanned)}), Model::Outcome::Reload);
+    ASSERT_TRUE(sql->GetCollectionRecord(scanned, stored));
+    EXPECT_EQ(stored.name, "Renamed");
+    EXPECT_FALSE(stored.dateUpdated.IsZero());
 }
 
 TEST_F(CollectionsDialogTest, RemoveTakesTheCollectionsWithTheirTracks) {
@@ -338,7 +359,7 @@ TEST_F(CollectionsDialogTest, RemoveTakesTheCollectionsWithTheirTracks) {
     ASSERT_TRUE(model.Load());
     ASSERT_EQ(model.UpdateSelected({model.FindRow(scanned)}, true), 1);
     EXPECT_EQ(model.RemoveSelected({model.FindRow(scanned)}), 0);
-    EXPECT_EQ(LastUserMessage(), "Operation Failed");
+    EXPECT_EQ(UserMessages("Operation Failed"), 1);
     RunJobs();
     EXPECT_EQ(CountTracks(scanned), 1);
     EXPECT_EQ(model.RemoveSelected({model.FindRow(scanned)}), 1);
