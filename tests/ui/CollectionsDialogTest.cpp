@@ -443,6 +443,15 @@ TEST_F(CollectionsDialogTest, DialogListsSummarisesAndFollowsTheBus) {
         dlg.resize(100, 100);
         EXPECT_EQ(dlg.width(), 500) << "never narrower than 500";
 
+        // Seven colours by name; the list ends after them.
+        const char* names[] = {"Bk", "Text", "TextBk", "TextAlt", "TextAltBk", "TextSel", "TextSelBk"};
+        for (int i = 0; i < 7; ++i) EXPECT_STREQ(list.GetCtrlColorName(i), names[i]);
+        EXPECT_EQ(list.GetCtrlColorName(7), nullptr);
+        list.SetCtrlColor(CCollectionsList::COL_TextAltBk, 0x123456);
+        EXPECT_EQ(list.GetCtrlColor(CCollectionsList::COL_TextAltBk), 0x123456u);
+        list.SetCtrlColor(7, 0x123456);
+        EXPECT_EQ(list.GetCtrlColor(7), 0u);
+
         // A click selects: the summary follows.
         list.SetSelectedRows({dlg.Model().FindRow(b)});
         EXPECT_NE(dlg.SummaryText().indexOf("Collections:<b> 1</b> | Tracks:<b> 0</b>"), -1);
