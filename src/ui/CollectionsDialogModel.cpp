@@ -204,7 +204,8 @@ int CollectionsDialogModel::UpdateSelected(const std::vector<int>& selected, boo
     if (!manager) return 0;
     int queued = 0;
     for (const CollectionRecord& c : SelectedRecords(selected)) {
-        // A media, virtual-tracks or CD collection in a mixed selection has no folder to walk.
+        // Only the kinds the menu offers updating for: a media, virtual-tracks or CD
+        // collection in a mixed selection is left as it is.
         if (!IsUpdatable(c.type)) continue;
         if (manager->UpdateCollection(c, true, !quick, true)) ++queued;
     }
