@@ -698,7 +698,8 @@ void CMainListCtrl::contextMenuEvent(QContextMenuEvent* event) {
         PlayControlQMenu::Fill(*services, menus->GetMenu(MenuManager::MENU_TrackServices));
     }
     QMenu* rating = menu.addMenu(QString::fromStdString(Str(115, "Rating")));
-    for (int stars = 0; stars <= 5; ++stars) {
+    if (menus) PlayControlQMenu::Fill(*rating, menus->GetMenu(MenuManager::MENU_Rating));
+    for (int stars = 0; !menus && stars <= 5; ++stars) {
         std::string label = m_api ? m_api->GetStringForStars(stars) : std::string();
         if (label.empty()) label = std::to_string(stars) + " *";
         add(rating, label, C::CMD_RatingFirst + stars);

@@ -585,7 +585,8 @@ void CMainTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
         if (providers.empty() && !menus) menu.addSeparator();
         QMenu* rating = menu.addMenu(text(115, "Rating"));
         if (type == ST_Album) rating->setIcon(UiResources::GetIcon(36));
-        for (int stars = 0; stars <= 5; ++stars) {
+        if (menus) PlayControlQMenu::Fill(*rating, menus->GetMenu(MenuManager::MENU_Rating));
+        for (int stars = 0; !menus && stars <= 5; ++stars) {
             std::string label = m_api ? m_api->GetStringForStars(stars) : std::string();
             if (label.empty()) label = std::to_string(stars) + " *";
             add(rating, QString::fromStdString(label), SectionTreeCommands::CMD_RatingFirst + stars, -1);
