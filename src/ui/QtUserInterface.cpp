@@ -1,6 +1,7 @@
 #include "ui/QtUserInterface.h"
 
 #include "core/app/PrgAPI.h"
+#include "ui/CCollectionsDlg.h"
 #include "ui/CHistoryDlg.h"
 #include "ui/CMessageDlg.h"
 #include "ui/CProgressWnd.h"
@@ -148,6 +149,7 @@ bool QtUserInterface::ShowDialog(AppDialog which) {
         case AppDialog::Games: return CQuizRunningDlg::Show(m_mainWindow);
         case AppDialog::AdvancedSearch: return CSearchDlg::Show(m_mainWindow);
         case AppDialog::History: return CHistoryDlg::Show(m_mainWindow);
+        case AppDialog::Collections: return CCollectionsDlg::Show(m_mainWindow);
         default: return false;  // not built yet
     }
 }
