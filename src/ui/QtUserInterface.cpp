@@ -154,15 +154,29 @@ bool QtUserInterface::ShowDialog(AppDialog which) {
     }
 }
 
+QStringList QtUserInterface::NameFilters(const std::string& filter) {
+    // "Name (*.a)|*.a|Other|*.b;*.c||": pairs of a shown name and its patterns.
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString name = parts[i].trimmed();
+        if (name.isEmpty()) break;
+        // Qt reads the patterns from the parentheses of the name.
+        if (name.contains(QLatin1Char('(')))
+            filters << name;
+        else
+            filters << QStringLiteral("%1 (%2)").arg(name, QString(parts[i + 1]).replace(QLatin1Char(';'), QLatin1Char(' ')));
+    }
+    return filters;
+}
+
 bool QtUserInterface::ChooseFile(bool save, const std::string& extension, const std::string& filter,
                                  std::string& path) {
-    // "m3u Files (*.m3u)|*.m3u|": the name before the first "|" is what Qt shows.
-    const QString qtFilter = QString::fromStdString(filter.substr(0, filter.find('|')));
     QFileDialog dialog(m_mainWindow);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QString::fromStdString(extension));
-    dialog.setNameFilter(qtFilter);
+    dialog.setNameFilters(NameFilters(filter));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     path = dialog.selectedFiles().first().toStdString();
     return true;

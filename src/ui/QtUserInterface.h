@@ -5,6 +5,7 @@
 #include "core/app/AppUserInterface.h"
 
 #include <QPointer>
+#include <QStringList>
 
 #include <memory>
 
@@ -32,6 +33,8 @@ public:
     bool ShowInFileManager(const std::string& path) override;
     bool ChooseFolder(const std::string& title, const std::string& start, std::string& folder) override;
     bool ChooseFile(bool save, const std::string& extension, const std::string& filter, std::string& path) override;
+    // The file chooser's filters of a "name|patterns|name|patterns||" text.
+    static QStringList NameFilters(const std::string& filter);
     void UpdateMiniPlayer(bool show) override;
     bool ShowDialog(AppDialog which) override;
     bool InputText(const std::string& title, const std::string& prompt, std::string& text) override;

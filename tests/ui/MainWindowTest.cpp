@@ -153,3 +153,14 @@ TEST(QtUserInterface, ClipboardTakesTextAndFiles) {
     EXPECT_EQ(urls[0].toLocalFile(), "/music/a b.mp3");
     EXPECT_EQ(urls[1].toLocalFile(), QString::fromUtf8("/music/ü.flac"));
 }
+
+TEST(QtUserInterface, EveryFilterOfAChooserTextIsOffered) {
+    const std::pair<const char*, QStringList> cases[] = {
+        {"m3u Files (*.m3u)|*.m3u|", {"m3u Files (*.m3u)"}},
+        {"Track Collection Files (*.xtc)|*.xtc|Xml Files (*.xml)|*.xml|All Files (*.*)|*.*||",
+         {"Track Collection Files (*.xtc)", "Xml Files (*.xml)", "All Files (*.*)"}},
+        {"Pictures|*.jpg;*.png||", {"Pictures (*.jpg *.png)"}},
+        {"", {}},
+    };
+    for (const auto& [text, filters] : cases) EXPECT_EQ(QtUserInterface::NameFilters(text), filters) << text;
+}
