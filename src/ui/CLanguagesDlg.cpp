@@ -1,0 +1,5 @@
+#include "ui/CLanguagesDlg.h"
+
+#include "ui/COptionsSheet.h"
+
+bool CLanguagesDlg::Show(QWidget* parent) { return COptionsSheet::Show(parent, COptionsSheet::LanguageOnly); }
