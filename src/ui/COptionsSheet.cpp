@@ -108,6 +108,11 @@ QStringList COptionsSheet::PageTitles() const {
 
 void COptionsSheet::ShowPage(int index) { m_pageList->setCurrentRow(index); }
 
+QWidget* COptionsSheet::Page(const QString& title) const {
+    const int index = static_cast<int>(PageTitles().indexOf(title));
+    return index >= 0 ? m_stack->widget(index) : nullptr;
+}
+
 void COptionsSheet::accept() {
     for (const auto& f : m_onOk) f();
     bool miniPlayerShown = false;

@@ -38,6 +38,8 @@ public:
 
     QStringList PageTitles() const;
     void ShowPage(int index);
+    // The page with that title, nullptr when there is none.
+    QWidget* Page(const QString& title) const;
     OptionsSheetModel& Model() { return *m_model; }
     CSkinsPage* SkinsPage() const { return m_skins; }
     CLanguagesPage* LanguagesPage() const { return m_languages; }
