@@ -3,19 +3,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "collections/CollectionManager.h"
 #include "core/AppMessages.h"
 #include "core/AtomicFile.h"
 #include "core/Qlog.h"
+#include "core/MessageDetails.h"
+#include "core/app/AlbumProperties.h"
 #include "core/app/AppUserInterface.h"
+#include "core/app/ArtistProperties.h"
+#include "core/app/MultipleTrackProperties.h"
 #include "core/app/PrgAPI.h"
+#include "core/app/TrackProperties.h"
+#include "info/InfoDownloadManager.h"
+#include "info/LocalPictureManager.h"
 #include "library/DbDateTime.h"
 #include "library/RandomTracks.h"
 #include "library/SQLManager.h"
@@ -538,4 +550,443 @@ bool ActionManager::GetToolTipText(const std::string& location, std::string& tex
     if (all.hits > 0)
         text += "<br>" + line(129, all.firstTime.ToSqlText()) + "<br>" + line(130, all.lastTime.ToSqlText());
     return true;
+}
+
+// ---- Property sheets ----
+
+namespace {
+
+constexpr int kRecordArtist = 2, kRecordAlbum = 3;
+
+void Announce(PrgAPI* api, int msg, int recordKind, int recordID) {
+    InfoChangedDetails details(recordKind, recordID);
+    api->SendMessage(msg, 0, reinterpret_cast<std::intptr_t>(&details));
+}
+
+// The file a track's tags live in: none for virtual and CD tracks or a missing file.
+bool TaggableFile(const FullTrackRecord& t) {
+    return t.collection.type != kVirtual && t.collection.type != kAudioCD && IsFile(t.track.location);
+}
+
+bool SameContents(const std::string& a, const std::string& b) {
+    std::error_code ec1, ec2;
+    if (fs::file_size(a, ec1) != fs::file_size(b, ec2) || ec1 || ec2) return false;
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    return fa && fb &&
+           std::equal(std::istreambuf_iterator<char>(fa), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+PropertyTextPage TextPage(int kind, const char* title, bool fixedPitch = false) {
+    PropertyTextPage page;
+    page.kind = kind;
+    page.title = title;
+    page.fixedPitch = fixedPitch;
+    return page;
+}
+
+void FillPictures(PropertyPicturePage& page, const std::vector<std::string>& paths, const std::string& mainPath) {
+    for (const std::string& p : paths) {
+        PropertyPicturePage::Picture pic;
+        pic.path = p;
+        pic.main = !mainPath.empty() && EqualNoCase(p, mainPath);
+        page.pictures.push_back(pic);
+    }
+}
+
+}  // namespace
+
+struct ActionManager::PictureOps {
+    std::function<bool(const std::string&)> add;
+    std::function<void(const std::string&)> remove;
+    std::function<void(const std::string&)> setMain;
+    std::function<void(std::vector<std::string>&)> list;
+};
+
+void ActionManager::DropTempPictures(const PropertyPicturePage& page) {
+    for (const auto& pic : page.pictures)
+        if (pic.origin == PropertyPicturePage::AddedTemp) unlink(pic.path.c_str());
+}
+
+void ActionManager::ApplyPictures(const PropertyPicturePage& page, const PictureOps& ops) {
+    std::string mainPath;
+    for (const auto& pic : page.pictures) {
+        if (pic.deleted) {
+            if (pic.origin == PropertyPicturePage::Stored) ops.remove(pic.path);
+            else if (pic.origin == PropertyPicturePage::AddedTemp) unlink(pic.path.c_str());
+            continue;
+        }
+        if (pic.origin == PropertyPicturePage::Stored) {
+            if (pic.main) mainPath = pic.path;
+            continue;
+        }
+        // An added picture is copied into the cache; false when the cache holds it already.
+        ops.add(pic.path);
+        if (pic.main) {
+            // The main picture is the cache's copy: the file the user chose may move and
+            // a pasted one is deleted below.
+            std::vector<std::string> cached;
+            ops.list(cached);
+            for (const std::string& c : cached)
+                if (SameContents(c, pic.path)) {
+                    mainPath = c;
+                    break;
+                }
+        }
+        if (pic.origin == PropertyPicturePage::AddedTemp) unlink(pic.path.c_str());
+    }
+    if (!mainPath.empty()) ops.setMain(mainPath);
+}
+
+bool ActionManager::ShowTrackPropertiesDlg(FullTrackRecord& track) {
+    TRACE("@3 ActionManager::ShowTrackPropertiesDlg. (%s)\r\n", track.track.location.c_str());
+    AppUserInterface* ui = PrgAPI::GetUserInterface();
+    SQLManager* sql = m_api->GetSQLManager();
+    if (!ui || !sql) return false;
+    TrackProperties props;
+    props.caption = "Properties";
+    props.headerLabel = "Title";
+    props.headerText = track.track.name;
+    props.track = {track.track.name, track.track.trackNo, track.album.name, track.artist.name,
+                   track.genre.name, track.track.year,   track.track.location};
+    props.texts = {TextPage(3, "Comment"), TextPage(4, "Lyrics"), TextPage(5, "Personal"),
+                   TextPage(6, "Tablatures", true)};
+    for (auto& page : props.texts) {
+        InfoRecord info;
+        if (sql->GetTrackInfo(track.track.ID, page.kind, info)) page.text = info.name;
+    }
+    const TrackProperties before = props;
+    if (!ui->EditTrackProperties(props)) return false;
+    TRACE("@3 ActionManager::ShowTrackProperties. Pressed OK\r\n");
+
+    bool changed = false;
+    TagInfo tag;
+    if (props.track != before.track) {
+        changed = true;
+        if (InfoDownloadManager* dm = m_api->GetInfoDownloadManager())
+            dm->ResetTrackRequests(track.track, track.artist.name.c_str());
+        FullTrackRecord edited = track;
+        edited.track.name = props.track.title;
+        edited.album.name = props.track.album;
+        edited.artist.name = props.track.artist;
+        edited.genre.name = props.track.genre;
+        edited.track.trackNo = props.track.trackNo;
+        edited.track.year = props.track.year;
+        // The file is tagged only with what the library took, so the two stay alike.
+        if (sql->UpdateFullTrackRecord(edited)) {
+            track = edited;
+            tag.Title = edited.track.name;
+            tag.Album = edited.album.name;
+            tag.Artist = edited.artist.name;
+            tag.Genre = edited.genre.name;
+            tag.TrackNo = edited.track.trackNo;
+            tag.Year = edited.track.year;
+            tag.ValidFields |= TIF_Title | TIF_Album | TIF_Artist | TIF_Genre | TIF_TrackNo | TIF_Year;
+        } else {
+            NotifyFailure();
+        }
+    }
+    for (size_t i = 0; i < props.texts.size() && i < before.texts.size(); ++i) {
+        const PropertyTextPage& page = props.texts[i];
+        if (page.text == before.texts[i].text) continue;
+        changed = true;
+        sql->SetTrackInfo(track.track.ID, page.kind, page.text);
+        if (page.kind == 3) {
+            tag.Comment = page.text;
+            tag.ValidFields |= TIF_Comment;
+        } else if (page.kind == 4) {
+            tag.Lyrics = page.text;
+            tag.ValidFields |= TIF_Lyrics;
+        }
+    }
+    if (tag.ValidFields != 0 && TaggableFile(track)) TagTrack(track.track.location, tag);
+    return changed;
+}
+
+bool ActionManager::ShowMultipleTrackPropertiesDlg(FullTrackRecordCollection& tracks) {
+    TRACEST("@3 ActionManager::ShowMultipleTrackPropertiesDlg.");
+    AppUserInterface* ui = PrgAPI::GetUserInterface();
+    SQLManager* sql = m_api->GetSQLManager();
+    if (!ui || !sql || tracks.empty()) return false;
+    MultipleTrackProperties props;
+    props.caption = "Properties";
+    props.header = "Multiple Files Properties";
+    props.trackCount = static_cast<int>(tracks.size());
+    // Each field shows the value every track shares, or nothing.
+    const auto common = [&tracks](auto get) {
+        auto value = get(*tracks.front());
+        for (const auto& t : tracks)
+            if (get(*t) != value) return decltype(value){};
+        return value;
+    };
+    props.album = common([](const FullTrackRecord& t) { return t.album.name; });
+    props.artist = common([](const FullTrackRecord& t) { return t.artist.name; });
+    props.genre = common([](const FullTrackRecord& t) { return t.genre.name; });
+    props.year = common([](const FullTrackRecord& t) { return t.track.year; });
+    props.comment = common([sql](const FullTrackRecord& t) {
+        InfoRecord info;
+        return sql->GetTrackInfo(t.track.ID, 3, info) ? info.name : std::string();
+    });
+    const MultipleTrackProperties before = props;
+    if (!ui->EditMultipleTrackProperties(props)) return false;
+
+    TagInfo tag;
+    if (props.album != before.album) { tag.Album = props.album; tag.ValidFields |= TIF_Album; }
+    if (props.artist != before.artist) { tag.Artist = props.artist; tag.ValidFields |= TIF_Artist; }
+    if (props.genre != before.genre) { tag.Genre = props.genre; tag.ValidFields |= TIF_Genre; }
+    if (props.year != before.year) { tag.Year = props.year; tag.ValidFields |= TIF_Year; }
+    if (props.comment != before.comment) { tag.Comment = props.comment; tag.ValidFields |= TIF_Comment; }
+    if (tag.ValidFields == 0) return false;
+    for (size_t i = 0; i < tracks.size(); ++i) {
+        FullTrackRecordSP& t = tracks[i];
+        m_api->ShowProgress("", t->track.location, static_cast<float>(i) / static_cast<float>(tracks.size()));
+        if (!sql->UpdateTrackFromTagInfo(t->track.ID, t->track.collectionID, t->track.location, tag)) continue;
+        // The list shows the records it holds: give them what the library now has.
+        FullTrackRecordSP fresh;
+        if (sql->GetFullTrackRecord(t->track.ID, fresh) && fresh) *t = *fresh;
+        if (TaggableFile(*t)) TagTrack(t->track.location, tag);
+    }
+    m_api->ShowProgress("", "", 0.0f);
+    return true;
+}
+
+bool ActionManager::ShowArtistProperties(ArtistRecord& artist) {
+    TRACEST("@3 ActionManager::ShowArtistProperties.");
+    TRACE("@3 ActionManager::ShowArtistProperties. (%s)\r\n", artist.name.c_str());
+    AppUserInterface* ui = PrgAPI::GetUserInterface();
+    SQLManager* sql = m_api->GetSQLManager();
+    FullArtistRecordSP full;
+    if (!ui || !sql || !sql->GetFullArtistRecord(artist.ID, full) || !full) return false;
+    LocalPictureManager* pics = m_api->GetLocalPictureManager();
+
+    ArtistProperties props;
+    props.caption = "Properties";
+    props.headerLabel = "Artist";
+    props.headerText = full->artist.name;
+    props.artist = {full->artist.name, full->genre.name, full->artist.rating};
+    props.biography = TextPage(1, "Biography");
+    InfoRecord info;
+    if (sql->GetArtistInfo(full->artist.ID, 1, info)) props.biography.text = info.name;
+    props.pictures.title = "Artist picture";
+    if (pics) {
+        std::vector<std::string> paths;
+        pics->GetArtistPictures(full->artist, paths);
+        LocalPictureRecord row;
+        row.parID = full->artist.ID;
+        row.infoType = 7;
+        FillPictures(props.pictures, paths, sql->GetLocalPicture(row) ? row.path : std::string());
+    }
+    props.similarTitle = "Similar";
+    std::vector<SimilarArtist> similar;
+    if (sql->GetSimilarArtists(similar, full->artist.ID, 5, 10))
+        for (const SimilarArtist& s : similar) {
+            ArtistRecord a;
+            if (sql->GetArtistRecord(s.artID, a)) props.similar.push_back(a.name);
+        }
+    const ArtistProperties before = props;
+    if (!ui->EditArtistProperties(props)) {
+        DropTempPictures(props.pictures);
+        return false;
+    }
+    TRACE("@3 ActionManager::ShowArtistPropertiesDlg. Pressed OK\r\n");
+
+    bool changed = false;
+    if (props.artist != before.artist) {
+        changed = true;
+        FullArtistRecord edited = *full;
+        const bool renamed = props.artist.name != before.artist.name;
+        if (renamed) {
+            if (InfoDownloadManager* dm = m_api->GetInfoDownloadManager()) dm->ResetArtistRequests(full->artist);
+            if (pics) pics->ClearCachedArtistPicture(full->artist);
+            edited.artist.name = props.artist.name;
+        }
+        edited.genre.name = props.artist.genre;
+        edited.artist.rating = props.artist.rating;
+        // Saved first: the files take the new name only once the library has it (a name
+        // the library refuses would leave the files and the library apart).
+        if (sql->UpdateFullArtistRecord(edited, true)) {
+            *full = edited;
+            artist = edited.artist;
+            if (renamed) {
+                TracksFilter filter;
+                filter.artID.Set(edited.artist.ID, 1);
+                FullTrackRecordCollection tracks;
+                sql->GetFullTrackRecordCollection(tracks, filter);
+                TagInfo tag;
+                tag.Artist = edited.artist.name;
+                tag.ValidFields = TIF_Artist;
+                TagTracks(tracks, tag);
+            }
+        } else {
+            NotifyFailure();
+        }
+    }
+    if (props.biography.text != before.biography.text) {
+        changed = true;
+        sql->SetArtistInfo(full->artist.ID, 1, props.biography.text);
+        Announce(m_api, AMSG_InfoChanged, kRecordArtist, full->artist.ID);
+    }
+    if (props.pictures.IsSomethingChanged(before.pictures)) {
+        changed = true;
+        if (pics) {
+            const ArtistRecord& rec = full->artist;
+            ApplyPictures(props.pictures,
+                          {[&](const std::string& p) { return pics->AddArtistPicture(rec, p); },
+                           [&](const std::string& p) { pics->DeleteArtistPicture(rec, p); },
+                           [&](const std::string& p) { pics->SetMainArtistPicture(rec, p); },
+                           [&](std::vector<std::string>& out) { pics->GetArtistPictures(rec, out); }});
+        } else {
+            DropTempPictures(props.pictures);
+        }
+        Announce(m_api, AMSG_PictureChanged, kRecordArtist, full->artist.ID);
+    }
+    return changed;
+}
+
+bool ActionManager::ShowAlbumPropertiesDlg(AlbumRecord& album) {
+    TRACEST("@3 ActionManager::ShowAlbumPropertiesDlg.");
+    TRACE("@3 ActionManager::ShowAlbumPropertiesDlg. (%s)\r\n", album.name.c_str());
+    AppUserInterface* ui = PrgAPI::GetUserInterface();
+    SQLManager* sql = m_api->GetSQLManager();
+    FullAlbumRecordSP full;
+    if (!ui || !sql || !sql->GetFullAlbumRecord(album.ID, full) || !full) return false;
+    LocalPictureManager* pics = m_api->GetLocalPictureManager();
+
+    AlbumProperties props;
+    props.caption = "Properties";
+    props.headerLabel = "Album";
+    props.headerText = full->album.name;
+    props.album = {full->album.name, full->artist.name, full->album.year, full->album.rating};
+    props.review = TextPage(2, "Review");
+    InfoRecord info;
+    if (sql->GetAlbumInfo(full->album.ID, 2, info)) props.review.text = info.name;
+    props.pictures.title = "Album picture";
+    if (pics) {
+        std::vector<std::string> paths;
+        pics->GetAlbumPictures(*full, paths);
+        LocalPictureRecord row;
+        row.parID = full->album.ID;
+        row.infoType = 8;
+        FillPictures(props.pictures, paths, sql->GetLocalPicture(row) ? row.path : std::string());
+    }
+    const AlbumProperties before = props;
+    if (!ui->EditAlbumProperties(props)) {
+        DropTempPictures(props.pictures);
+        return false;
+    }
+    TRACE("@3 ActionManager::ShowAlbumPropertiesDlg. Pressed OK\r\n");
+
+    bool changed = false;
+    if (props.album != before.album) {
+        changed = true;
+        FullAlbumRecord edited = *full;
+        const bool renamed = props.album.name != before.album.name;
+        if (renamed) {
+            if (InfoDownloadManager* dm = m_api->GetInfoDownloadManager())
+                dm->ResetAlbumRequests(full->album, full->artist.name.c_str());
+            if (pics) pics->ClearCachedAlbumPicture(*full);
+            edited.album.name = props.album.name;
+        }
+        edited.album.year = props.album.year;
+        edited.album.rating = props.album.rating;
+        // Saved before the files are re-tagged, as for artists.
+        if (sql->UpdateFullAlbumRecord(edited, true)) {
+            *full = edited;
+            album = edited.album;
+            if (renamed) {
+                TracksFilter filter;
+                filter.albID.Set(edited.album.ID, 1);
+                FullTrackRecordCollection tracks;
+                sql->GetFullTrackRecordCollection(tracks, filter);
+                TagInfo tag;
+                tag.Album = edited.album.name;
+                tag.ValidFields = TIF_Album;
+                TagTracks(tracks, tag);
+            }
+        } else {
+            NotifyFailure();
+        }
+    }
+    if (props.review.text != before.review.text) {
+        changed = true;
+        sql->SetAlbumInfo(full->album.ID, 2, props.review.text);
+        Announce(m_api, AMSG_InfoChanged, kRecordAlbum, full->album.ID);
+    }
+    if (props.pictures.IsSomethingChanged(before.pictures)) {
+        TRACEST("ActionManager::ShowAlbumPropertiesDlg. Pic.IsSomethingChanged");
+        changed = true;
+        if (pics) {
+            const FullAlbumRecord& rec = *full;
+            ApplyPictures(props.pictures,
+                          {[&](const std::string& p) { return pics->AddAlbumPicture(rec, p); },
+                           [&](const std::string& p) { pics->DeleteAlbumPicture(rec, p); },
+                           [&](const std::string& p) { pics->SetMainAlbumPicture(rec, p); },
+                           [&](std::vector<std::string>& out) { pics->GetAlbumPictures(rec, out); }});
+        } else {
+            DropTempPictures(props.pictures);
+        }
+        Announce(m_api, AMSG_PictureChanged, kRecordAlbum, full->album.ID);
+    }
+    return changed;
+}
+
+FullTrackRecordSP ActionManager::AddVirtualTrackDialog(const std::string& location, TagInfo& tag) {
+    TRACEST("@3 ActionManager::AddVirtualTrackDialog.");
+    AppUserInterface* ui = PrgAPI::GetUserInterface();
+    SQLManager* sql = m_api->GetSQLManager();
+    if (!ui || !sql) return nullptr;
+    const auto field = [&tag](unsigned bit, const std::string& value) {
+        return (tag.ValidFields & bit) ? value : std::string();
+    };
+    TrackProperties props;
+    props.caption = "Add Virtual Track";
+    props.headerLabel = "Title";
+    props.headerText = field(TIF_Title, tag.Title);
+    props.virtualTrack = true;
+    props.track = {field(TIF_Title, tag.Title),   (tag.ValidFields & TIF_TrackNo) ? tag.TrackNo : 0,
+                   field(TIF_Album, tag.Album),   field(TIF_Artist, tag.Artist),
+                   field(TIF_Genre, tag.Genre),   (tag.ValidFields & TIF_Year) ? tag.Year : 0,
+                   location};
+    props.texts = {TextPage(3, "Comment"), TextPage(4, "Lyrics")};
+    props.texts[0].text = field(TIF_Comment, tag.Comment);
+    props.texts[1].text = field(TIF_Lyrics, tag.Lyrics);
+    while (ui->EditTrackProperties(props)) {
+        tag.Title = props.track.title;
+        tag.TrackNo = props.track.trackNo;
+        tag.Album = props.track.album;
+        tag.Artist = props.track.artist;
+        tag.Genre = props.track.genre;
+        tag.Year = props.track.year;
+        tag.Comment = props.texts[0].text;
+        tag.Lyrics = props.texts[1].text;
+        tag.ValidFields |= TIF_Title | TIF_TrackNo | TIF_Album | TIF_Artist | TIF_Genre | TIF_Year | TIF_Comment |
+                           TIF_Lyrics;
+        // The collection of type 4 holds the virtual tracks.
+        CollectionRecordCollection collections;
+        if (!sql->GetCollectionsByType(collections, kVirtual) || collections.empty()) {
+            TRACE("@1 ActionManager::AddVirtualTrackDialog. No virtual tracks collection\r\n");
+            NotifyFailure();
+            return nullptr;
+        }
+        const int collectionID = collections.front()->ID;
+        TrackRecord existing;
+        if (sql->FindTrack(collectionID, location, existing)) {
+            m_api->MessageBox("This item already exists", "", PrgAPI::MB_OK | PrgAPI::MB_ICONWARNING);
+            continue;
+        }
+        const int id = sql->AddNewTrackFromTagInfo(collectionID, location, tag);
+        FullTrackRecordSP added;
+        if (id == 0 || !sql->GetFullTrackRecord(id, added) || !added) {
+            NotifyFailure();
+            return nullptr;
+        }
+        return added;
+    }
+    return nullptr;
 }

@@ -16,6 +16,7 @@
 
 class MediaPlayer;
 class PrgAPI;
+struct PropertyPicturePage;
 
 class ActionManager {
 public:
@@ -93,6 +94,20 @@ public:
     bool ShowSkinsDlg();
     bool ShowOptionsDlg();
 
+    // ---- Property sheets ----
+    // Each fills a sheet, lets the user edit it and applies only what changed; true when
+    // something changed. The records passed in take the stored changes.
+    bool ShowTrackPropertiesDlg(FullTrackRecord& track);
+    // Album, artist, genre, year and comment of several tracks; a field the user leaves
+    // alone is not applied.
+    bool ShowMultipleTrackPropertiesDlg(FullTrackRecordCollection& tracks);
+    bool ShowArtistProperties(ArtistRecord& artist);
+    bool ShowAlbumPropertiesDlg(AlbumRecord& album);
+    // A sheet describing a track of the virtual-tracks collection at `location` (fields
+    // from `tag`, which takes the edits); the new library track, or null when cancelled
+    // or when there is no virtual-tracks collection.
+    FullTrackRecordSP AddVirtualTrackDialog(const std::string& location, TagInfo& tag);
+
     // ---- The user-message log ----
     // Keeps the newest 101 messages.
     void LogUserMessage(const std::string& text, const std::string& title, int level);
@@ -104,6 +119,10 @@ public:
 
 private:
     void NotifyFailure();
+    // Applies the marks of a picture page through the given picture operations.
+    struct PictureOps;
+    static void ApplyPictures(const PropertyPicturePage& page, const PictureOps& ops);
+    static void DropTempPictures(const PropertyPicturePage& page);
 
     PrgAPI* m_api;
     std::string m_lastCopyFolder;

@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+struct AlbumProperties;
+struct ArtistProperties;
+struct MultipleTrackProperties;
+struct TrackProperties;
+
 // The program's dialogs that the core asks the desktop program to show.
 enum class AppDialog { About, History, Games, AdvancedSearch, Options, Collections, Skins, Languages };
 
@@ -53,4 +58,12 @@ public:
         (void)title, (void)prompt, (void)text;
         return false;
     }
+
+    // ---- Property sheets ----
+    // The sheet edits the data in place; true when the user pressed OK. The action
+    // manager fills the data and applies what changed.
+    virtual bool EditTrackProperties(TrackProperties& props) { (void)props; return false; }
+    virtual bool EditMultipleTrackProperties(MultipleTrackProperties& props) { (void)props; return false; }
+    virtual bool EditArtistProperties(ArtistProperties& props) { (void)props; return false; }
+    virtual bool EditAlbumProperties(AlbumProperties& props) { (void)props; return false; }
 };
