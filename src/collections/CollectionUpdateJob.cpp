@@ -162,8 +162,13 @@ void CollectionUpdateJob::Execute() {
         WriteBenchLines(NowNs() - start);
     }
 
+    // Only the date is the job's to store: the user may have renamed the collection while
+    // it ran, and the job's copy would put the old name back.
     m_collection.dateUpdated = DbDateTime::Now();
-    if (m_sql && !m_sql->UpdateCollectionRecord(m_collection))
+    CollectionRecord stored;
+    const bool kept = m_sql && m_sql->GetCollectionRecord(m_collectionID, stored);
+    if (kept) stored.dateUpdated = m_collection.dateUpdated;
+    if (m_sql && !(kept && m_sql->UpdateCollectionRecord(stored)))
         TRACE("@1 CollectionUpdateJob::Execute. Cannot store the collection %d\r\n", m_collectionID);
     progress.Reset();
     m_elapsedMs = (NowNs() - jobStart) / 1000000;

@@ -216,13 +216,6 @@ bool CollectionsDialogModel::RenameRow(int row) {
     if (row < 0 || row >= RowCount()) return false;
     // Held, not borrowed: the rows may be read again while the input box is open.
     const CollectionRecordSP c = m_rows[static_cast<size_t>(row)];
-    // A running update stores its own copy of the collection when it ends, which would
-    // undo the new name.
-    if (IsUpdating(c->ID)) {
-        TRACE("@1 CCollectionsDlg::RenameRow. '%s' is being updated\r\n", c->location.c_str());
-        m_api.NotifyUserById(227, 366, 1);
-        return false;
-    }
     if (!m_api.GetActionManager()->ShowRenameCollectionDlg(*c)) return false;
     m_api.SendMessage(AMSG_TracksChanged, 0, 0);
     return true;

@@ -73,11 +73,16 @@ TEST(CollectionUpdateJob, EmptyFolderStillGetsItsDateUpdated) {
     ASSERT_TRUE(lib.sql.UpdateCollectionRecord(rec));
     LogCapture capture;
     CollectionUpdateJob job(rec, &lib.sql, MakeParams(lib, true, true, true));
+    // Renamed by the user after the job took its copy: the name stays.
+    CollectionRecord renamed = rec;
+    renamed.name = "Renamed meanwhile";
+    ASSERT_TRUE(lib.sql.UpdateCollectionRecord(renamed));
     job.Execute();
     EXPECT_EQ(job.GetStatus(), CollectionUpdateJob::JS_Done);
     CollectionRecord stored;
     ASSERT_TRUE(lib.sql.GetCollectionRecord(rec.ID, stored));
     EXPECT_FALSE(stored.dateUpdated.IsZero());
+    EXPECT_EQ(stored.name, "Renamed meanwhile");
     EXPECT_TRUE(capture.Contains("BENCH: AddNew: "));  // a zero count prints, never divides by zero
     // An empty folder proves nothing about the files: the removal step was skipped.
     EXPECT_TRUE(job.RemovalSkipped());

@@ -318,17 +318,14 @@ TEST_F(CollectionsDialogTest, RenameAsksForTheNameAndTellsTheTrackViews) {
     EXPECT_EQ(ui.prompts.size(), 2u);
     EXPECT_EQ(messages.count[AMSG_TracksChanged], 1);
 
-    // While an update runs the name waits: the update would put the old one back at its end.
+    // Renamed while an update runs: the update's end keeps the new name.
     ASSERT_TRUE(testsupport::MakeTone(media.file("x.ogg"), 440, 0.3));
     const int scanned = AddCollection("Scanned", media.path(), 1);
     ASSERT_TRUE(model.Load());
     ASSERT_EQ(model.UpdateSelected({model.FindRow(scanned)}, true), 1);
     ui.newName = "Renamed";
-    EXPECT_EQ(model.RunCommand(Model::CMD_Rename, {model.FindRow(scanned)}), Model::Outcome::Nothing);
-    EXPECT_EQ(ui.prompts.size(), 2u) << "not even asked";
-    EXPECT_EQ(UserMessages("Operation Failed"), 1);
-    RunJobs();
     EXPECT_EQ(model.RunCommand(Model::CMD_Rename, {model.FindRow(scanned)}), Model::Outcome::Reload);
+    RunJobs();
     ASSERT_TRUE(sql->GetCollectionRecord(scanned, stored));
     EXPECT_EQ(stored.name, "Renamed");
     EXPECT_FALSE(stored.dateUpdated.IsZero());
