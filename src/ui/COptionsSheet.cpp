@@ -39,6 +39,13 @@ QString Text(int id, const char* fallback) {
 
 QString Label(int option) { return QString::fromStdString(OptionsSheetModel::Label(*PrgAPI::Instance(), option)); }
 
+// Texts come from language files: never read as rich text.
+QLabel* PlainLabel(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 QString OptionName(int option) { return QStringLiteral("opt%1").arg(option); }
 
 const QString kInfoRetrievalTitle = QStringLiteral("Information Retrieval");
@@ -168,7 +175,7 @@ QSpinBox* COptionsSheet::AddSpin(QGridLayout* grid, int row, int option, int min
     spin->setSuffix(suffix);
     spin->setValue(m_model->Get(option));
     connect(spin, &QSpinBox::valueChanged, this, [this, option](int v) { m_model->Set(option, v); });
-    grid->addWidget(new QLabel(label), row, 0);
+    grid->addWidget(PlainLabel(label), row, 0);
     grid->addWidget(spin, row, 1);
     grid->setColumnStretch(2, 1);
     return spin;
@@ -246,7 +253,7 @@ void COptionsSheet::BuildMiniPlayerPage() {
     auto* look = new QGroupBox(QStringLiteral("Appearance"));
     auto* l = new QVBoxLayout(look);
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(Label(OPT_MP_Transparency)), 0, 0);
+    grid->addWidget(PlainLabel(Label(OPT_MP_Transparency)), 0, 0);
     auto* alpha = new QSlider(Qt::Horizontal);
     alpha->setObjectName(OptionName(OPT_MP_Transparency));
     // Fully transparent would leave nothing to click.
@@ -272,7 +279,7 @@ void COptionsSheet::BuildTreePage() {
     min->setEnabled(grouping->isChecked());
     connect(grouping, &QCheckBox::toggled, min, &QWidget::setEnabled);
     page->addLayout(grid);
-    auto* note = new QLabel(QStringLiteral("Mode, sort order, filter and style are chosen from the tree's own menu."));
+    auto* note = PlainLabel(QStringLiteral("Mode, sort order, filter and style are chosen from the tree's own menu."));
     note->setWordWrap(true);
     page->addWidget(note);
     page->addStretch();
@@ -298,13 +305,13 @@ void COptionsSheet::BuildInfoRetrievalPage() {
     auto* group = new QGroupBox(QStringLiteral("Automated Downloader"));
     auto* g = new QVBoxLayout(group);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(Label(OPT_IM_ActivationDelay)));
+    row->addWidget(PlainLabel(Label(OPT_IM_ActivationDelay)));
     auto* delay = new QLineEdit(QString::fromStdString(state->activationDelay));
     delay->setObjectName(OptionName(OPT_IM_ActivationDelay));
     delay->setMaxLength(static_cast<int>(InfoRetrievalPage::MaxDelayChars));
     delay->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), delay));
     row->addWidget(delay);
-    row->addWidget(new QLabel(QStringLiteral("sec")));
+    row->addWidget(PlainLabel(QStringLiteral("sec")));
     row->addStretch();
     g->addLayout(row);
     auto check = [](QBoxLayout* l, int option, bool on) {
@@ -359,7 +366,7 @@ void COptionsSheet::BuildProviderPages() {
             const QString objectName = QStringLiteral("setting%1").arg(block.index);
             switch (block.control) {
                 case ProviderSettingsPage::ChoiceList: {
-                    page->addWidget(new QLabel(name));
+                    page->addWidget(PlainLabel(name));
                     auto* list = new QComboBox;
                     list->setObjectName(objectName);
                     for (const std::string& c : block.choices) list->addItem(QString::fromStdString(c));
@@ -379,7 +386,7 @@ void COptionsSheet::BuildProviderPages() {
                 case ProviderSettingsPage::NumberEdit:
                 case ProviderSettingsPage::TextEdit: {
                     const bool number = block.control == ProviderSettingsPage::NumberEdit;
-                    page->addWidget(new QLabel(name));
+                    page->addWidget(PlainLabel(name));
                     auto* edit = new QLineEdit(QString::fromStdString(block.text));
                     edit->setObjectName(objectName);
                     edit->setMaxLength(static_cast<int>(number ? ProviderSettingsPage::MaxNumberChars
@@ -422,7 +429,7 @@ void COptionsSheet::BuildMediaPlayerPage() {
 
     auto* general = new QGroupBox(QStringLiteral("General"));
     auto* g = new QHBoxLayout(general);
-    g->addWidget(new QLabel(Label(OPT_PL_PlayControl)));
+    g->addWidget(PlainLabel(Label(OPT_PL_PlayControl)));
     auto* modes = new QButtonGroup(general);
     for (int mode = 0; mode <= 3; ++mode) {
         auto* radio = new QRadioButton(QString::fromStdString(PrgAPI::Instance()->GetStringForPlayListMode(mode)));
@@ -441,14 +448,14 @@ void COptionsSheet::BuildMediaPlayerPage() {
     auto* f = new QVBoxLayout(fade);
     auto* enabled = AddCheck(f, OPT_PL_Crossfade, Text(297, "Enabled"));
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("AtEnd")));
+    row->addWidget(PlainLabel(QStringLiteral("AtEnd")));
     auto* atEnd = new QSlider(Qt::Horizontal);
     atEnd->setObjectName(OptionName(OPT_PL_End));
     atEnd->setRange(0, OptionsSheetModel::kMaxFadeEnd);
     atEnd->setSingleStep(100);
     atEnd->setPageStep(1000);
     atEnd->setValue(m_model->Get(OPT_PL_End));
-    auto* ms = new QLabel(QStringLiteral("%1 ms").arg(atEnd->value()));
+    auto* ms = PlainLabel(QStringLiteral("%1 ms").arg(atEnd->value()));
     ms->setMinimumWidth(ms->fontMetrics().horizontalAdvance(QStringLiteral("10000 ms")));
     connect(atEnd, &QSlider::valueChanged, this, [this, ms](int v) {
         m_model->Set(OPT_PL_End, v);
@@ -466,7 +473,7 @@ void COptionsSheet::BuildMediaPlayerPage() {
 void COptionsSheet::BuildHotKeysPage() {
     QBoxLayout* page;
     AddPage(QStringLiteral("Global Hotkeys"), &page);
-    auto* note = new QLabel(QStringLiteral(
+    auto* note = PlainLabel(QStringLiteral(
         "Global hot keys are not available on this system. The player's keyboard shortcuts work while "
         "the main window has the focus."));
     note->setObjectName(QStringLiteral("hotKeysNote"));
@@ -496,7 +503,7 @@ void COptionsSheet::BuildTaggingPage() {
     const int depths[] = {OPT_TAG_AutoReadDepth, OPT_TAG_ManualReadDepth};
     for (int row = 0; row < 2; ++row) {
         const int option = depths[row];
-        grid->addWidget(new QLabel(QStringLiteral("%1 (%2)").arg(QStringLiteral("Read Depth"), Label(option))), row, 0);
+        grid->addWidget(PlainLabel(QStringLiteral("%1 (%2)").arg(QStringLiteral("Read Depth"), Label(option))), row, 0);
         auto* slider = new QSlider(Qt::Horizontal);
         slider->setObjectName(OptionName(option));
         slider->setRange(0, OptionsSheetModel::kDepthSteps);

@@ -11,9 +11,14 @@
 #include "info/InfoProviderFactory.h"
 #include "support/TestSupport.h"
 #include "tracking/LastFMServices.h"
+#include "library/SQLManager.h"
+#include "playback/MediaPlayList.h"
+#include "playback/MediaPlayer.h"
+#include "playback/MediaPlayerEngine.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CLanguagesPage.h"
 #include "ui/CLastFMDlg.h"
+#include "ui/CMainTreeCtrl.h"
 #include "ui/COptionsSheet.h"
 #include "ui/CSkinsPage.h"
 #include "UiTestSupport.h"
@@ -184,6 +189,46 @@ TEST_F(OptionsSheetTest, OkWritesOnlyWhatChangedAndTellsThePlayerAndMiniPlayer) 
     EXPECT_EQ(Stored(OPT_GEN_NewTracksDays), daysBefore);
     EXPECT_EQ(messages.count[AMSG_PlayerSettingsChanged], 1);
     EXPECT_EQ(ui.miniPlayer, std::vector<bool>{false}) << "the mini player took its options";
+}
+
+TEST_F(OptionsSheetTest, MediaPlayerPageWorksOnThePlayersOwnSettings) {
+    setenv("HARMORIA_AUDIO_OUTPUT", "null", 1);
+    MediaPlayer* player = api->GetMediaPlayer();
+    // The user changed them since the start; the table learns them only at exit.
+    player->GetPlayList()->SetMode(1);
+    player->GetEngine()->SetConfig(MECO_FadeEnd, 2000);
+    messages.count.clear();
+    {
+        COptionsSheet sheet;
+        EXPECT_TRUE(sheet.findChild<QRadioButton*>("playControl1")->isChecked());
+        EXPECT_EQ(Control<QSlider>(&sheet, OPT_PL_End)->value(), 2000);
+        Control<QSlider>(&sheet, OPT_PL_End)->setValue(6000);
+        sheet.accept();
+        EXPECT_EQ(sheet.LastResult().changed, std::vector<int>{OPT_PL_End}) << "the mode was not touched";
+    }
+    EXPECT_EQ(player->GetEngine()->GetConfig(MECO_FadeEnd), 6000);
+    EXPECT_EQ(player->GetPlayList()->GetMode(), 1);
+    EXPECT_EQ(messages.count[AMSG_PlayerSettingsChanged], 1);
+    unsetenv("HARMORIA_AUDIO_OUTPUT");
+}
+
+TEST_F(OptionsSheetTest, TheSectionTreeTakesItsChangedSettings) {
+    ASSERT_NE(api->GetSQLManager(), nullptr);
+    QWidget main;
+    auto* tree = new CMainTreeCtrl(api->GetSQLManager(), api, &main);
+    tree->LoadOptions(*api);
+    EXPECT_EQ(tree->Tree().GetMinTracks(), 3);
+    {
+        COptionsSheet sheet(&main);
+        Control<QCheckBox>(&sheet, OPT_TREE_ItemGrouping)->setChecked(true);
+        Control<QSpinBox>(&sheet, OPT_TREE_MinNumTracks)->setValue(9);
+        sheet.accept();
+    }
+    EXPECT_TRUE(tree->Tree().GetItemGrouping());
+    EXPECT_EQ(tree->Tree().GetMinTracks(), 9);
+    // What the tree stores at exit is what the page chose.
+    tree->SaveOptions(*api);
+    EXPECT_EQ(api->GetOption(OPT_TREE_MinNumTracks), 9);
 }
 
 TEST_F(OptionsSheetTest, CancelWritesNothing) {
