@@ -421,10 +421,9 @@ void COptionsSheet::BuildMediaPlayerPage() {
     auto* startup = new QGroupBox(QStringLiteral("Startup"));
     auto* s = new QVBoxLayout(startup);
     AddCheck(s, OPT_PL_AutoPlay);
-    auto* last = AddCheck(s, OPT_PL_RememberLastTrack);
-    auto* time = AddCheck(s, OPT_PL_RememberTime, QStringLiteral("Also the time"));
-    time->setEnabled(last->isChecked());
-    connect(last, &QCheckBox::toggled, time, &QWidget::setEnabled);
+    AddCheck(s, OPT_PL_RememberLastTrack);
+    // The start seeks whenever this is set, with or without the last track: never locked.
+    AddCheck(s, OPT_PL_RememberTime, QStringLiteral("Also the time"));
     page->addWidget(startup);
 
     auto* general = new QGroupBox(QStringLiteral("General"));
