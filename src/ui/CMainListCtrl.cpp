@@ -17,6 +17,7 @@
 
 #include "core/AppMessages.h"
 #include "core/AppSettings.h"
+#include "core/MessageDetails.h"
 #include "core/Qlog.h"
 #include "core/app/ActionManager.h"
 #include "core/app/PrgAPI.h"
@@ -254,6 +255,14 @@ public:
         SQLManager* sql = m_api->GetSQLManager();
         return sql && sql->UpdateTrackRecord(t.track);
     }
+    bool ShowTrackProperties(FullTrackRecord& t) override { return AM()->ShowTrackPropertiesDlg(t); }
+    bool ShowMultipleTrackProperties(FullTrackRecordCollection& t) override {
+        return AM()->ShowMultipleTrackPropertiesDlg(t);
+    }
+    void TrackInfoChanged(int trackID) override {
+        InfoChangedDetails details(8, trackID);
+        m_api->SendMessage(AMSG_InfoChanged, 0, reinterpret_cast<std::intptr_t>(&details));
+    }
 
 private:
     PrgAPI* m_api;
@@ -286,6 +295,10 @@ public:
     bool Export(const std::string& p, const FullTrackRecordCollection& t) override { return m_in.Export(p, t); }
     bool ApplyTags(FullTrackRecord& t, const TagInfo& tag) override { return m_in.ApplyTags(t, tag); }
     bool StoreTrackPath(FullTrackRecord& t) override { return m_in.StoreTrackPath(t); }
+    bool ShowTrackProperties(FullTrackRecord& t) override { return m_in.ShowTrackProperties(t); }
+    bool ShowMultipleTrackProperties(FullTrackRecordCollection& t) override { return m_in.ShowMultipleTrackProperties(t); }
+    void TrackInfoChanged(int id) override { m_in.TrackInfoChanged(id); }
+    void SectionsChanged() override { m_in.SectionsChanged(); }
 
 private:
     TrackListCommands::Sink& m_in;
@@ -560,6 +573,7 @@ void CMainListCtrl::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter: RunCommand(TrackListCommands::CMD_Play); return;
     case Qt::Key_Backspace: RunCommand(TrackListCommands::CMD_Enqueue); return;
+    case Qt::Key_Home: RunCommand(TrackListCommands::CMD_Properties); return;
     case Qt::Key_Tab: {
         // Tab inverts the selection of every row.
         QItemSelection all(m_model->index(0, 0),
@@ -704,6 +718,8 @@ void CMainListCtrl::contextMenuEvent(QContextMenuEvent* event) {
         if (label.empty()) label = std::to_string(stars) + " *";
         add(rating, label, C::CMD_RatingFirst + stars);
     }
+    menu.addSeparator();
+    add(&menu, Str(195, "Properties") + " [home]", C::CMD_Properties)->setIcon(UiResources::GetIcon(53));
     QAction* chosen = menu.exec(event->globalPos());
     if (!chosen || !chosen->data().isValid()) return;
     const int command = chosen->data().toInt();

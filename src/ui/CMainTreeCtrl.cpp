@@ -230,6 +230,12 @@ public:
             m_api->ShowProgress(m_api->GetString(336), "", fraction);
     }
     void TracksChanged() override { m_api->SendMessage(AMSG_TracksChanged, 0, 0); }
+    bool ShowArtistProperties(ArtistRecord& artist) override {
+        return m_api->GetActionManager()->ShowArtistProperties(artist);
+    }
+    bool ShowAlbumProperties(AlbumRecord& album) override {
+        return m_api->GetActionManager()->ShowAlbumPropertiesDlg(album);
+    }
 
 private:
     PrgAPI* m_api;
@@ -507,11 +513,6 @@ void CMainTreeCtrl::keyPressEvent(QKeyEvent* event) {
 SectionTreeCommands::Result CMainTreeCtrl::RunCommand(int command, TreeNode* node) {
     if (!node) node = SelectedNode();
     if (!node || !m_sink) return SectionTreeCommands::R_Failed;
-    if (command == SectionTreeCommands::CMD_Properties) {
-        // The properties dialogs of artists and albums are not part of this program yet.
-        TRACE("@3 CMainTreeCtrl::OnCommand. Properties not available\r\n");
-        return SectionTreeCommands::R_Failed;
-    }
     SectionTreeCommands cmds(m_tree, m_sql, *m_sink);
     const auto result = cmds.Run(command, node);
     if (result == SectionTreeCommands::R_Refresh) Refresh(true);
@@ -591,6 +592,8 @@ void CMainTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
             if (label.empty()) label = std::to_string(stars) + " *";
             add(rating, QString::fromStdString(label), SectionTreeCommands::CMD_RatingFirst + stars, -1);
         }
+        add(&menu, QStringLiteral("%1 [%2]").arg(text(195, "Properties"), QStringLiteral("home")),
+            SectionTreeCommands::CMD_Properties, 53);
     }
     QAction* chosen = menu.exec(event->globalPos());
     if (!chosen || !chosen->data().isValid()) return;

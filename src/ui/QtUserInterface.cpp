@@ -1,12 +1,16 @@
 #include "ui/QtUserInterface.h"
 
 #include "core/app/PrgAPI.h"
+#include "ui/CAlbumPropertiesDlg.h"
+#include "ui/CArtistPropertiesDlg.h"
 #include "ui/CCollectionsDlg.h"
 #include "ui/CHistoryDlg.h"
 #include "ui/CMessageDlg.h"
+#include "ui/CMultipleTrackPropertiesDlg.h"
 #include "ui/CProgressWnd.h"
 #include "ui/CQuizRunningDlg.h"
 #include "ui/CSearchDlg.h"
+#include "ui/CTrackPropertiesDlg.h"
 #include "ui/MiniPlayerHost.h"
 #include "ui/UiResources.h"
 
@@ -180,4 +184,20 @@ bool QtUserInterface::ChooseFile(bool save, const std::string& extension, const 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     path = dialog.selectedFiles().first().toStdString();
     return true;
+}
+
+bool QtUserInterface::EditTrackProperties(TrackProperties& props) {
+    return CTrackPropertiesDlg::Edit(m_mainWindow, props);
+}
+
+bool QtUserInterface::EditMultipleTrackProperties(MultipleTrackProperties& props) {
+    return CMultipleTrackPropertiesDlg::Edit(m_mainWindow, props);
+}
+
+bool QtUserInterface::EditArtistProperties(ArtistProperties& props) {
+    return CArtistPropertiesDlg::Edit(m_mainWindow, props);
+}
+
+bool QtUserInterface::EditAlbumProperties(AlbumProperties& props) {
+    return CAlbumPropertiesDlg::Edit(m_mainWindow, props);
 }

@@ -38,6 +38,10 @@ public:
     void UpdateMiniPlayer(bool show) override;
     bool ShowDialog(AppDialog which) override;
     bool InputText(const std::string& title, const std::string& prompt, std::string& text) override;
+    bool EditTrackProperties(TrackProperties& props) override;
+    bool EditMultipleTrackProperties(MultipleTrackProperties& props) override;
+    bool EditArtistProperties(ArtistProperties& props) override;
+    bool EditAlbumProperties(AlbumProperties& props) override;
     // The mini player goes with the main window.
     void DestroyMiniPlayer();
     // Where the mini player's application commands go.

@@ -33,6 +33,17 @@ SectionTreeCommands::Result SectionTreeCommands::Run(int command, TreeNode* node
         if (tracks.empty()) return R_Failed;
         return m_sink.Enqueue(tracks) ? R_Done : R_Failed;
     }
+    case CMD_Properties: {
+        // Only artists and albums have a sheet; a changed name moves the node: reset.
+        bool changed = false;
+        if (auto artist = dynamic_cast<ArtistNode*>(node); artist && artist->GetRecord())
+            changed = m_sink.ShowArtistProperties(artist->GetRecord()->artist);
+        else if (auto album = dynamic_cast<AlbumNode*>(node); album && album->GetRecord())
+            changed = m_sink.ShowAlbumProperties(album->GetRecord()->album);
+        else
+            return R_Failed;
+        return changed ? R_Refresh : R_Done;
+    }
     default: break;
     }
     if (command >= CMD_RatingFirst && command <= CMD_RatingLast) {

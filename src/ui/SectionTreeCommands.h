@@ -35,6 +35,9 @@ public:
         // fraction < 0 hides the progress.
         virtual void Progress(float fraction) = 0;
         virtual void TracksChanged() = 0;
+        // The properties sheets; true when the user changed something.
+        virtual bool ShowArtistProperties(ArtistRecord& artist) { (void)artist; return false; }
+        virtual bool ShowAlbumProperties(AlbumRecord& album) { (void)album; return false; }
     };
 
     enum Result { R_Unknown, R_Done, R_Failed, R_Refresh };

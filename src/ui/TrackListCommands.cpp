@@ -38,6 +38,7 @@ TrackListCommands::Result TrackListCommands::Run(int command, FullTrackRecordCol
                        command == CMD_Enqueue || command == CMD_ExternalPlay || command == CMD_ExternalEnqueue ||
                        command == CMD_OpenFolder || command == CMD_Delete || command == CMD_CopyPath ||
                        command == CMD_ReadTags || command == CMD_WriteTags || command == CMD_LocateAlbum ||
+                       command == CMD_Properties ||
                        (command >= CMD_RatingFirst && command <= CMD_RatingLast) ||
                        (command >= CMD_RenameFirst &&
                         command < CMD_RenameFirst + static_cast<int>(FileNameParser::RenamerPatterns().size()) &&
@@ -88,6 +89,21 @@ TrackListCommands::Result TrackListCommands::Run(int command, FullTrackRecordCol
         if (!m_sink.AskExportFile(path)) return R_Done;
         ok = m_sink.Export(path, selected);
         break;
+    }
+    case CMD_Properties: {
+        if (selected.size() > 1) {
+            if (!m_sink.ShowMultipleTrackProperties(selected)) return R_Done;
+            m_sink.SectionsChanged();
+            return R_Redraw;
+        }
+        FullTrackRecord& t = *selected.front();
+        const std::string album = t.album.name, artist = t.artist.name, genre = t.genre.name;
+        if (!m_sink.ShowTrackProperties(t)) return R_Done;
+        if (t.album.name == album && t.artist.name == artist && t.genre.name == genre)
+            m_sink.TrackInfoChanged(t.track.ID);
+        else
+            m_sink.SectionsChanged();
+        return R_Redraw;
     }
     case CMD_Delete: {
         if (!m_sink.ConfirmDelete()) return R_Done;

@@ -68,6 +68,14 @@ public:
         virtual bool ApplyTags(FullTrackRecord& track, const TagInfo& tag) = 0;
         // The track's file was renamed: its new path into the library.
         virtual bool StoreTrackPath(FullTrackRecord& track) = 0;
+        // The properties sheets; true when the user changed something (the records take
+        // the changes).
+        virtual bool ShowTrackProperties(FullTrackRecord& track) { (void)track; return false; }
+        virtual bool ShowMultipleTrackProperties(FullTrackRecordCollection& tracks) { (void)tracks; return false; }
+        // A track's texts or fields changed but not where the section tree files it.
+        virtual void TrackInfoChanged(int trackID) { (void)trackID; }
+        // Names the section tree shows changed: it is rebuilt.
+        virtual void SectionsChanged() { TracksChanged(); }
     };
 
     enum Result {
