@@ -681,13 +681,19 @@ bool ActionManager::ShowTrackPropertiesDlg(FullTrackRecord& track) {
         // The file is tagged only with what the library took, so the two stay alike.
         if (sql->UpdateFullTrackRecord(edited)) {
             track = edited;
-            tag.Title = edited.track.name;
-            tag.Album = edited.album.name;
-            tag.Artist = edited.artist.name;
-            tag.Genre = edited.genre.name;
+            // The library's placeholder for a missing name never goes into a file.
+            const auto text = [&tag](const std::string& value, std::string& to, unsigned bit) {
+                if (value == kUnknownName) return;
+                to = value;
+                tag.ValidFields |= bit;
+            };
+            text(edited.track.name, tag.Title, TIF_Title);
+            text(edited.album.name, tag.Album, TIF_Album);
+            text(edited.artist.name, tag.Artist, TIF_Artist);
+            text(edited.genre.name, tag.Genre, TIF_Genre);
             tag.TrackNo = edited.track.trackNo;
             tag.Year = edited.track.year;
-            tag.ValidFields |= TIF_Title | TIF_Album | TIF_Artist | TIF_Genre | TIF_TrackNo | TIF_Year;
+            tag.ValidFields |= TIF_TrackNo | TIF_Year;
         } else {
             NotifyFailure();
         }

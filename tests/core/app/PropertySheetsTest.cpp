@@ -207,6 +207,21 @@ TEST_F(PropertySheetsTest, ChangedTrackPageIsSavedTaggedAndForgetsEarlierRequest
     EXPECT_FALSE(HasRequestRow(t->track.ID, 6));
 }
 
+TEST_F(PropertySheetsTest, PlaceholderNamesAreNotWrittenIntoTheFile) {
+    auto t = Track("Song", "", "");
+    ASSERT_EQ(t->artist.name, "[Unknown]");
+    ui.onTrack = [](TrackProperties& p) {
+        EXPECT_EQ(p.track.artist, "[Unknown]");
+        p.track.title = "Named";
+        return true;
+    };
+    EXPECT_TRUE(actions->ShowTrackPropertiesDlg(*t));
+    const TagInfo tag = FileTags(t->track.location);
+    EXPECT_EQ(tag.Title, "Named");
+    EXPECT_EQ(tag.Artist, "");
+    EXPECT_EQ(tag.Album, "");
+}
+
 TEST_F(PropertySheetsTest, ChangedTextPagesAreStoredAndCommentAndLyricsTagged) {
     auto t = Track("Song");
     ASSERT_TRUE(sql->SetTrackInfo(t->track.ID, 5, "old note"));
@@ -311,6 +326,34 @@ TEST_F(PropertySheetsTest, ArtistRenameRetagsItsTracksAndSavesGenreAndRating) {
     EXPECT_EQ(FileTags(other->track.location).Artist, "Someone Else");
     EXPECT_FALSE(HasRequestRow(artistID, 7));
     EXPECT_FALSE(HasRequestRow(artistID, 1));
+}
+
+TEST_F(PropertySheetsTest, NameTheLibraryRefusesLeavesTheFilesAlone) {
+    auto a = Track("One");
+    ui.onArtist = [](ArtistProperties& p) {
+        p.artist.name = "";
+        return true;
+    };
+    ArtistRecord artist = a->artist;
+    EXPECT_TRUE(actions->ShowArtistProperties(artist));
+    EXPECT_EQ(artist.name, "Artist");
+    EXPECT_EQ(Reread(*a)->artist.name, "Artist");
+    EXPECT_EQ(FileTags(a->track.location).Artist, "Artist") << "the files follow the library only";
+    EXPECT_EQ(actions->GetUserLog().size(), 1u) << "the user is told";
+}
+
+TEST_F(PropertySheetsTest, AlbumRenamedToAnotherOfTheArtistJoinsIt) {
+    auto a = Track("One", "First");
+    auto b = Track("Two", "Second");
+    ui.onAlbum = [](AlbumProperties& p) {
+        p.album.name = "Second";
+        return true;
+    };
+    AlbumRecord album = a->album;
+    EXPECT_TRUE(actions->ShowAlbumPropertiesDlg(album));
+    EXPECT_EQ(album.ID, b->album.ID);
+    EXPECT_EQ(Reread(*a)->album.ID, b->album.ID);
+    EXPECT_EQ(FileTags(a->track.location).Album, "Second");
 }
 
 TEST_F(PropertySheetsTest, ArtistPicturesAreDeletedAddedAndMadeMain) {
