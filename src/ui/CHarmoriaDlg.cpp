@@ -3,6 +3,7 @@
 #include "collections/CollectionManager.h"
 #include "core/AppMessages.h"
 #include "core/Qlog.h"
+#include "appearance/BuiltInStrings.h"
 #include "core/app/PrgAPI.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
@@ -45,13 +46,19 @@ CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
     resize(900, 600);
 
     m_fileMenu = menuBar()->addMenu(QString());
-    m_addCollectionAction = m_fileMenu->addAction(QString());
-    connect(m_addCollectionAction, &QAction::triggered, this, [] {
-        if (PrgAPI* a = PrgAPI::InstanceIfExists()) a->GetActionManager()->ShowAddNewCollectionDlg();
-    });
-    m_updateAction = m_fileMenu->addAction(QString());
-    connect(m_updateAction, &QAction::triggered, this, [this] { OnAppCommand(1052); });
-    m_fileMenu->addSeparator();
+    // The program's commands (0: a separator); texts by number, set in ReloadStrings.
+    static constexpr std::pair<int, int> kMainMenu[] = {
+        {kAddCollectionCommand, 295}, {1000, 152}, {1052, 141}, {0, 0}, {1012, 149}, {1013, 150},
+        {1016, 353}, {0, 0}, {1015, 151}, {1002, 153}, {0, 0}};
+    for (const auto& [command, text] : kMainMenu) {
+        if (command == 0) {
+            m_fileMenu->addSeparator();
+            continue;
+        }
+        QAction* action = m_fileMenu->addAction(QString());
+        connect(action, &QAction::triggered, this, [this, command = command] { OnAppCommand(command); });
+        m_menuTexts.emplace_back(action, text);
+    }
     m_exitAction = m_fileMenu->addAction(QString());
     m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_exitAction->setShortcutContext(Qt::ApplicationShortcut);
@@ -153,8 +160,12 @@ void CHarmoriaDlg::ReloadStrings() {
     PrgAPI* api = PrgAPI::InstanceIfExists();
     m_fileMenu->setTitle(QStringLiteral("&Harmoria"));
     m_exitAction->setText(api ? QString::fromStdString(api->GetString(142)) : QStringLiteral("Exit"));
-    m_addCollectionAction->setText(QStringLiteral("Add Collection..."));
-    m_updateAction->setText(api ? QString::fromStdString(api->GetString(141)) : QStringLiteral("Update Local Collections"));
+    for (auto& [action, text] : m_menuTexts) {
+        QString label = QString::fromStdString(api ? api->GetString(text) : BuiltInStrings::Get(text));
+        // Entries that open a window say so.
+        if (text != 141) label += QStringLiteral("...");
+        action->setText(label);
+    }
 }
 
 void CHarmoriaDlg::OnMessage(int msg, std::intptr_t, std::intptr_t) {
@@ -288,9 +299,15 @@ void CHarmoriaDlg::OnAppCommand(int command) {
         case 1052:  // refresh the local collections
             if (api && api->GetCollectionManager()) api->GetCollectionManager()->RefreshLocalCollections(true, false, true);
             break;
-        case 1015:  // the options sheet
-            if (api) api->GetActionManager()->ShowOptionsDlg();
+        case kAddCollectionCommand:
+            if (api) api->GetActionManager()->ShowAddNewCollectionDlg();
             break;
+        case 1000: if (api) api->GetActionManager()->ShowCollectionsDlg(); break;
+        case 1002: if (api) api->GetActionManager()->ShowAboutDlg(); break;
+        case 1012: if (api) api->GetActionManager()->ShowAdvancedSearchDlg(); break;
+        case 1013: if (api) api->GetActionManager()->ShowHistoryDlg(); break;
+        case 1015: if (api) api->GetActionManager()->ShowOptionsDlg(); break;
+        case 1016: if (api) api->GetActionManager()->ShowGamesDlg(); break;
         default:
             if (command >= MenuManager::CMD_CommandsFirst && command <= MenuManager::CMD_CommandsLast && api) {
                 MenuManager* menus = MenuManager::Get(*api);

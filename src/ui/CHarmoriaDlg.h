@@ -11,6 +11,9 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <utility>
+#include <vector>
+
 class CHarmoriaPane;
 class CEnhTrackListWnd;
 class CInfoCtrl;
@@ -26,6 +29,9 @@ class QMenu;
 class CHarmoriaDlg : public QMainWindow, public Receiver, public HMCtrlStrings {
     Q_OBJECT
 public:
+    // The main menu's "Add Collection" (the other commands are the window's own numbers).
+    static constexpr int kAddCollectionCommand = 1053;
+
     explicit CHarmoriaDlg(QWidget* parent = nullptr);
     ~CHarmoriaDlg() override;
 
@@ -77,8 +83,7 @@ private:
 
     QMenu* m_fileMenu = nullptr;
     QAction* m_exitAction = nullptr;
-    QAction* m_addCollectionAction = nullptr;
-    QAction* m_updateAction = nullptr;
+    std::vector<std::pair<QAction*, int>> m_menuTexts;  // main menu entries and their text numbers
     CStatusBarChDlg* m_playerBar = nullptr;
     QSplitter* m_mainSplitter = nullptr;
     QSplitter* m_treeSplitter = nullptr;

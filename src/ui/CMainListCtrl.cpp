@@ -698,8 +698,9 @@ void CMainListCtrl::contextMenuEvent(QContextMenuEvent* event) {
             for (int kind : {IRK_Lyrics, IRK_Tablatures}) {
                 if (!id || !p->CanHandle(kind)) continue;
                 const int storeKind = kind == IRK_Lyrics ? 4 : 6;
-                add(&menu, "\"" + std::string(name ? name : id) + "\" - " + m_api->GetStringForInfoItemType(storeKind),
-                    1000 + static_cast<int>(providers.size()));
+                std::string text = "\"";
+                text.append(name ? name : id).append("\" - ").append(m_api->GetStringForInfoItemType(storeKind));
+                add(&menu, text, 1000 + static_cast<int>(providers.size()));
                 providers.push_back({id, kind});
             }
         }

@@ -3,13 +3,17 @@
 #include "core/app/PrgAPI.h"
 #include "ui/CAlbumPropertiesDlg.h"
 #include "ui/CArtistPropertiesDlg.h"
+#include "ui/CAboutDlg.h"
 #include "ui/CCollectionsDlg.h"
 #include "ui/CHistoryDlg.h"
+#include "ui/CLanguagesDlg.h"
 #include "ui/CMessageDlg.h"
+#include "ui/COptionsSheet.h"
 #include "ui/CMultipleTrackPropertiesDlg.h"
 #include "ui/CProgressWnd.h"
 #include "ui/CQuizRunningDlg.h"
 #include "ui/CSearchDlg.h"
+#include "ui/CSkinsDlg.h"
 #include "ui/CTrackPropertiesDlg.h"
 #include "ui/MiniPlayerHost.h"
 #include "ui/UiResources.h"
@@ -154,8 +158,12 @@ bool QtUserInterface::ShowDialog(AppDialog which) {
         case AppDialog::AdvancedSearch: return CSearchDlg::Show(m_mainWindow);
         case AppDialog::History: return CHistoryDlg::Show(m_mainWindow);
         case AppDialog::Collections: return CCollectionsDlg::Show(m_mainWindow);
-        default: return false;  // not built yet
+        case AppDialog::Options: return COptionsSheet::Show(m_mainWindow);
+        case AppDialog::Skins: return CSkinsDlg::Show(m_mainWindow);
+        case AppDialog::Languages: return CLanguagesDlg::Show(m_mainWindow);
+        case AppDialog::About: return CAboutDlg::Show(m_mainWindow);
     }
+    return false;
 }
 
 QStringList QtUserInterface::NameFilters(const std::string& filter) {

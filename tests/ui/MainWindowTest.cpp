@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <QDir>
 #include <QEventLoop>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 
@@ -98,6 +99,31 @@ TEST_F(MainWindowTest, TitleExitAndPostedMessages) {
     EXPECT_EQ(counter.count, 1);
     EXPECT_TRUE(PrgAPI::Instance()->HasMediaPlayer()) << "made just after the window showed";
     PrgAPI::Instance()->UnregisterReceiver(&counter);
+}
+
+TEST_F(MainWindowTest, MainMenuOpensTheProgramsDialogs) {
+    struct Ui : QtUserInterface {
+        bool ShowDialog(AppDialog which) override {
+            shown.push_back(which);
+            return true;
+        }
+        std::vector<AppDialog> shown;
+    } ui;
+    PrgAPI::SetUserInterface(&ui);
+    {
+        CHarmoriaDlg window;
+        QMenu* menu = window.menuBar()->actions().front()->menu();
+        QStringList texts;
+        for (QAction* a : menu->actions()) texts << a->text();
+        EXPECT_EQ(texts, (QStringList{"Add Collection...", "Collections...", "Update Local Collections", "",
+                                      "Advanced Search...", "History...", "Games...", "", "Options...", "About...", "",
+                                      "Exit"}));
+        for (QAction* a : menu->actions())
+            if (a->text().endsWith("...") && !a->text().startsWith("Add")) a->trigger();
+        EXPECT_EQ(ui.shown, (std::vector<AppDialog>{AppDialog::Collections, AppDialog::AdvancedSearch, AppDialog::History,
+                                                     AppDialog::Games, AppDialog::Options, AppDialog::About}));
+    }
+    PrgAPI::SetUserInterface(nullptr);
 }
 
 TEST_F(MainWindowTest, MessageDialogButtonsAndResults) {
