@@ -7,6 +7,7 @@
 #include "core/AtomicFile.h"
 #include "core/IniFile.h"
 #include "core/Qlog.h"
+#include "core/TextFormat.h"
 
 #include <cerrno>
 #include <climits>
@@ -106,22 +107,6 @@ bool HasPictureExtension(const std::string& name) {
         if (name.size() > e.size() && IniFile::EqualsNoCase(name.substr(name.size() - e.size()), e)) return true;
     }
     return false;
-}
-
-std::string EscapeHtml(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 }  // namespace
@@ -427,7 +412,7 @@ std::string SkinManager::FormatDetails(const SkinDetails& d) {
         html += "<b>";
         html += label;
         html += "</b>: ";
-        html += EscapeHtml(*value);
+        html += TextFormat::HtmlEscaped(*value);
         html += "<br>";
     }
     return html;

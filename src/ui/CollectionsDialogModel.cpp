@@ -9,6 +9,7 @@
 #include "collections/CollectionManager.h"
 #include "core/AppMessages.h"
 #include "core/Qlog.h"
+#include "core/TextFormat.h"
 #include "core/app/ActionManager.h"
 #include "core/app/AppUserInterface.h"
 #include "core/app/PrgAPI.h"
@@ -24,40 +25,6 @@ const char* const CollectionsDialogModel::kFileFilter =
 const char* const CollectionsDialogModel::kFileExtension = "xtc";
 
 namespace {
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string out;
-    if (n > 0) {
-        out.resize(static_cast<size_t>(n) + 1);
-        std::vsnprintf(out.data(), out.size(), format, again);
-        out.resize(static_cast<size_t>(n));
-    }
-    va_end(again);
-    return out;
-}
-
-// Texts from a language file go into the summary's markup as text, never as markup.
-std::string HtmlEscaped(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string DateText(const DbDateTime& date, std::time_t now) {
     if (date.IsZero()) return std::string();
@@ -100,16 +67,17 @@ bool CollectionsDialogModel::IsUpdating(int collectionID) const {
 std::string CollectionsDialogModel::RowTitle(int row) const {
     const CollectionRecord* c = Row(row);
     if (!c) return std::string();
-    const std::string prefix = IsUpdating(c->ID) ? Format("[%s] - ", m_api.GetString(411).c_str()) : std::string();
-    return Format("%s%s (%s) | %s: '%s' [0x%.8X])", prefix.c_str(), c->name.c_str(),
-                  m_api.GetStringForCollectionType(c->type).c_str(), m_api.GetString(106).c_str(),
-                  c->location.c_str(), static_cast<unsigned int>(c->serial));
+    const std::string prefix =
+        IsUpdating(c->ID) ? TextFormat::Printf("[%s] - ", m_api.GetString(411).c_str()) : std::string();
+    return TextFormat::Printf("%s%s (%s) | %s: '%s' [0x%.8X])", prefix.c_str(), c->name.c_str(),
+                              m_api.GetStringForCollectionType(c->type).c_str(), m_api.GetString(106).c_str(),
+                              c->location.c_str(), static_cast<unsigned int>(c->serial));
 }
 
 std::string CollectionsDialogModel::RowDetails(int row, std::time_t now) const {
     const CollectionRecord* c = Row(row);
     if (!c) return std::string();
-    return Format("%s: %s | %s: %s | %s: %d | %s: %2.1f Mb | %s: %2.1f h", m_api.GetString(114).c_str(),
+    return TextFormat::Printf("%s: %s | %s: %s | %s: %d | %s: %2.1f Mb | %s: %2.1f h", m_api.GetString(114).c_str(),
                   DateText(c->dateAdded, now).c_str(), m_api.GetString(119).c_str(),
                   DateText(c->dateUpdated, now).c_str(), m_api.GetString(219).c_str(), std::max(0, c->trackCount),
                   m_api.GetString(107).c_str(), c->sumSize / 1024.0, m_api.GetString(109).c_str(),
@@ -134,14 +102,17 @@ std::string CollectionsDialogModel::SummaryText(const std::vector<int>& selected
         for (int row : selected)
             if (const CollectionRecord* c = Row(row)) add(*c);
     }
-    return Format("<b>%s</b> (%s:<b> %d</b> | %s:<b> %lld</b> | %s:<b> %2.1f Mb</b> | %s:<b> %2.1f h</b>)",
-                  HtmlEscaped(m_api.GetString(356)).c_str(), HtmlEscaped(m_api.GetString(152)).c_str(), count,
-                  HtmlEscaped(m_api.GetString(219)).c_str(), static_cast<long long>(tracks),
-                  HtmlEscaped(m_api.GetString(107)).c_str(), static_cast<double>(kib) / 1024.0,
-                  HtmlEscaped(m_api.GetString(109)).c_str(), static_cast<double>(seconds) / 3600.0);
+    return TextFormat::Printf(
+        "<b>%s</b> (%s:<b> %d</b> | %s:<b> %lld</b> | %s:<b> %2.1f Mb</b> | %s:<b> %2.1f h</b>)",
+        TextFormat::HtmlEscaped(m_api.GetString(356)).c_str(), TextFormat::HtmlEscaped(m_api.GetString(152)).c_str(),
+        count, TextFormat::HtmlEscaped(m_api.GetString(219)).c_str(), static_cast<long long>(tracks),
+        TextFormat::HtmlEscaped(m_api.GetString(107)).c_str(), static_cast<double>(kib) / 1024.0,
+        TextFormat::HtmlEscaped(m_api.GetString(109)).c_str(), static_cast<double>(seconds) / 3600.0);
 }
 
-int CollectionsDialogModel::KindIcon(int kind) { return TrackListModel::CollectionIcon(kind); }
+int CollectionsDialogModel::KindIcon(int kind) {
+    return TrackListModel::CollectionIcon(kind);
+}
 
 bool CollectionsDialogModel::IsUpdatable(int kind) {
     return kind == CollectionManager::CT_LocalFolder || kind == CollectionManager::CT_NetFolder ||
@@ -162,7 +133,8 @@ MenuEntries CollectionsDialogModel::ContextMenu(int rowUnderMouse, const std::ve
     separator.kind = MenuEntry::Separator;
     return {
         item(CMD_AddCollection, m_api.GetString(295), true),
-        item(CMD_QuickUpdate, Format("%s (%s)", m_api.GetString(293).c_str(), m_api.GetString(145).c_str()), updatable),
+        item(CMD_QuickUpdate, TextFormat::Printf("%s (%s)", m_api.GetString(293).c_str(), m_api.GetString(145).c_str()),
+             updatable),
         item(CMD_Update, m_api.GetString(293), updatable),
         item(CMD_Rename, m_api.GetString(366), selected.size() == 1),
         separator,

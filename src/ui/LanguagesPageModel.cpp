@@ -2,30 +2,17 @@
 
 #include "appearance/LanguageManager.h"
 #include "core/AppSettings.h"
+#include "core/TextFormat.h"
 #include "core/app/PrgAPI.h"
 
 namespace {
-// Language files are outside input; their texts go into a rich-text view.
-std::string EscapeHtml(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 void AddLine(std::string& html, const char* label, const std::string& value) {
     if (value.empty()) return;
     html += "<b>";
     html += label;
     html += "</b>: ";
-    html += EscapeHtml(value);
+    html += TextFormat::HtmlEscaped(value);
     html += "<br>";
 }
 }  // namespace

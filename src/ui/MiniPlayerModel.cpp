@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/TextFormat.h"
 #include "core/app/ActionManager.h"
 #include "core/app/PrgAPI.h"
 #include "library/DataRecords.h"
@@ -15,24 +16,9 @@
 #include "playback/MediaPlayerEngine.h"
 
 namespace {
-// Names and stored texts are never markup.
-std::string Escape(const std::string& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (const char c : s) {
-        switch (c) {
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '&': out += "&amp;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 std::string Bold(const std::string& label, const std::string& value) {
-    return "<b>" + Escape(label) + "</b>: " + value;
+    return "<b>" + TextFormat::HtmlEscaped(label) + "</b>: " + value;
 }
 
 constexpr int kInfoIcons[4] = {31, 32, 33, 34};  // comments, lyrics, personal notes, tablatures
@@ -116,7 +102,7 @@ void MiniPlayerModel::BuildLine(PrgAPI& api, MediaPlayer& player, int index) {
     MediaPlayList* list = player.GetPlayList();
     const std::string title = list->GetItemText(PLT_Title, index);
     const std::string artist = list->GetItemText(PLT_Artist, index);
-    m_title = "<s>" + Escape(title) + "</s> - " + Escape(artist);
+    m_title = "<s>" + TextFormat::HtmlEscaped(title) + "</s> - " + TextFormat::HtmlEscaped(artist);
     m_icons.clear();
     if (!m_extraInfo) return;
     SQLManager* sql = api.GetSQLManager();
@@ -129,11 +115,14 @@ void MiniPlayerModel::BuildLine(PrgAPI& api, MediaPlayer& player, int index) {
     FullTrackRecordSP track;
     if (!api.GetActionManager()->GetFullTrackRecordByLocation(track, list->GetLocation(index))) return;
     const int kind = track->track.type;
-    m_icons.push_back({kind < 100 ? 28 : kind < 200 ? 29 : 30, Bold(api.GetString(108), Escape(api.GetStringForTrackType(kind)))});
+    m_icons.push_back({kind < 100   ? 28
+                       : kind < 200 ? 29
+                                    : 30,
+                       Bold(api.GetString(108), TextFormat::HtmlEscaped(api.GetStringForTrackType(kind)))});
     for (const int icon : RatingIcons(track->track.rating)) m_icons.push_back({icon, ""});
     const std::time_t added = track->track.dateAdded.ToTimeT();
     if (!track->track.dateAdded.IsZero() && api.IsNew(added, false))
-        m_icons.push_back({41, Bold(api.GetString(114), Escape(PrgAPI::FormatDateRelative(added)))});
+        m_icons.push_back({41, Bold(api.GetString(114), TextFormat::HtmlEscaped(PrgAPI::FormatDateRelative(added)))});
     if (stats.rank >= 1 && stats.rank <= 100) {
         char line[64];
         std::snprintf(line, sizeof line, "%d<br>", stats.rank);
@@ -146,7 +135,8 @@ void MiniPlayerModel::BuildLine(PrgAPI& api, MediaPlayer& player, int index) {
     for (int type = 3; type <= 6; ++type) {
         InfoRecord info;
         if ((mask & (1 << (type - 2))) && sql->GetTrackInfo(track->track.ID, type, info) && !info.name.empty())
-            m_icons.push_back({kInfoIcons[type - 3],
-                               "<b>" + Escape(api.GetStringForInfoItemType(type)) + "</b><br>" + Escape(info.name)});
+            m_icons.push_back({kInfoIcons[type - 3], "<b>" +
+                                                         TextFormat::HtmlEscaped(api.GetStringForInfoItemType(type)) +
+                                                         "</b><br>" + TextFormat::HtmlEscaped(info.name)});
     }
 }

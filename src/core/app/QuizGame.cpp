@@ -8,6 +8,7 @@
 #include "appearance/BuiltInStrings.h"
 #include "core/AppSettings.h"
 #include "core/Qlog.h"
+#include "core/TextFormat.h"
 #include "core/app/PrgAPI.h"
 #include "core/app/QuizLibraryTrackSource.h"
 #include "core/app/QuizSystemClock.h"
@@ -46,40 +47,6 @@ enum : int {
 };
 
 constexpr int kAudioKindsEnd = 100;  // media kinds below are audio, 100 and up video
-
-__attribute__((format(printf, 1, 2))) std::string Fmt(const char* fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(nullptr, 0, fmt, args);
-    va_end(args);
-    std::string out;
-    if (n > 0) {
-        out.resize(static_cast<size_t>(n) + 1);
-        std::vsnprintf(out.data(), out.size(), fmt, again);
-        out.resize(static_cast<size_t>(n));
-    }
-    va_end(again);
-    return out;
-}
-
-// Texts that go into the HTML text come from language files and the settings file: they
-// are shown as written, never read as markup.
-std::string Html(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -306,7 +273,7 @@ QuizResult QuizGame::GetResult() const {
     QuizResult r;
     // The bonus, not the penalty a second time: otherwise "Short" and "Bonus (short)"
     // would share one identifier.
-    r.identifier = Fmt("QUIZ|%d:%d:%d", kind.total, kind.penalty, kind.bonus);
+    r.identifier = TextFormat::Printf("QUIZ|%d:%d:%d", kind.total, kind.penalty, kind.bonus);
     r.score = m_score;
     r.trackCount = m_eligible;
     r.endTime = m_endTime;
@@ -403,25 +370,29 @@ std::vector<std::string> QuizGame::GetGameMenu() const {
 
 std::string QuizGame::ProjectionText() const {
     if (m_timeUsed <= 0) return "...";
-    return Fmt("%0.1f", static_cast<double>(m_score) * GetGameKind().total / m_timeUsed);
+    return TextFormat::Printf("%0.1f", static_cast<double>(m_score) * GetGameKind().total / m_timeUsed);
 }
 
 std::string QuizGame::GetHtml() const {
     const QuizGameKind& kind = GetGameKind();
     if (m_html == HK_GameInfo) {
-        return Fmt("<b>%s</b>:<br>%s: <b>%0.1f</b>s - %s: <b>%0.1f</b>s - %s: <b>%0.1f</b>s<br><b>%s</b>: %d ( %s )"
-                   "<br><b>%s</b>: %d (%d %s)",
-                   Html(S(IDS_GameInfo)).c_str(), Html(S(IDS_TotalTime)).c_str(), kind.total / 1000.0,
-                   Html(S(IDS_Penalty)).c_str(), kind.penalty / 1000.0, Html(S(IDS_Bonus)).c_str(),
-                   kind.bonus / 1000.0, Html(S(IDS_Best)).c_str(), m_best, Html(m_bestDate).c_str(),
-                   Html(S(IDS_Level)).c_str(), GetLevel(), m_eligible, Html(S(IDS_Tracks)).c_str());
+        return TextFormat::Printf(
+            "<b>%s</b>:<br>%s: <b>%0.1f</b>s - %s: <b>%0.1f</b>s - %s: <b>%0.1f</b>s<br><b>%s</b>: %d ( %s )"
+            "<br><b>%s</b>: %d (%d %s)",
+            TextFormat::HtmlEscaped(S(IDS_GameInfo)).c_str(), TextFormat::HtmlEscaped(S(IDS_TotalTime)).c_str(),
+            kind.total / 1000.0, TextFormat::HtmlEscaped(S(IDS_Penalty)).c_str(), kind.penalty / 1000.0,
+            TextFormat::HtmlEscaped(S(IDS_Bonus)).c_str(), kind.bonus / 1000.0,
+            TextFormat::HtmlEscaped(S(IDS_Best)).c_str(), m_best, TextFormat::HtmlEscaped(m_bestDate).c_str(),
+            TextFormat::HtmlEscaped(S(IDS_Level)).c_str(), GetLevel(), m_eligible,
+            TextFormat::HtmlEscaped(S(IDS_Tracks)).c_str());
     }
     // The format brings its own colon after the score's label.
     std::string score = S(IDS_Score);
     if (!score.empty() && score.back() == ':') score.pop_back();
-    return Fmt("<b>%s:</b> %d (<b>prj</b>: %s <b>lrt</b>: %dms)<br><b>%s</b>: %d ( %s )", Html(score).c_str(),
-               m_score, ProjectionText().c_str(), m_lastReaction, Html(S(IDS_Best)).c_str(), m_best,
-               Html(m_bestDate).c_str());
+    return TextFormat::Printf("<b>%s:</b> %d (<b>prj</b>: %s <b>lrt</b>: %dms)<br><b>%s</b>: %d ( %s )",
+                              TextFormat::HtmlEscaped(score).c_str(), m_score, ProjectionText().c_str(), m_lastReaction,
+                              TextFormat::HtmlEscaped(S(IDS_Best)).c_str(), m_best,
+                              TextFormat::HtmlEscaped(m_bestDate).c_str());
 }
 
 NativeVisualization* QuizGame::GetVisualization() const {
