@@ -1,24 +1,18 @@
 #include "ui/CAlbumPropertiesDlg.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "ui/CPropertyPicturePage.h"
 #include "ui/CPropertyTextPage.h"
 #include "ui/CRatingCombo.h"
+#include "ui/PropertySheetFrame.h"
 
 CAlbumPropertiesDlg::CAlbumPropertiesDlg(AlbumProperties& props, QWidget* parent)
     : QDialog(parent), m_props(props), m_tabs(new QTabWidget(this)) {
     setWindowTitle(QString::fromStdString(props.caption));
-    auto* header = new QLabel(QStringLiteral("<b>%1</b>: %2").arg(QString::fromStdString(props.headerLabel).toHtmlEscaped(),
-                                                                  QString::fromStdString(props.headerText).toHtmlEscaped()),
-                              this);
-    header->setObjectName(QStringLiteral("header"));
 
     auto* page = new QWidget(m_tabs);
     auto* form = new QFormLayout(page);
@@ -45,13 +39,7 @@ CAlbumPropertiesDlg::CAlbumPropertiesDlg(AlbumProperties& props, QWidget* parent
     m_pictures = new CPropertyPicturePage(props.pictures, m_tabs);
     m_tabs->addTab(m_pictures, QString::fromStdString(props.pictures.title));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(header);
-    layout->addWidget(m_tabs);
-    layout->addWidget(buttons);
+    PropertySheetFrame::Build(*this, PropertySheetFrame::HeaderHtml(props.headerLabel, props.headerText), m_tabs);
     resize(480, 420);
 }
 

@@ -1,21 +1,15 @@
 #include "ui/CMultipleTrackPropertiesDlg.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSpinBox>
-#include <QVBoxLayout>
+
+#include "ui/PropertySheetFrame.h"
 
 CMultipleTrackPropertiesDlg::CMultipleTrackPropertiesDlg(MultipleTrackProperties& props, QWidget* parent)
     : QDialog(parent), m_props(props) {
     setWindowTitle(QString::fromStdString(props.caption));
-    auto* header = new QLabel(QStringLiteral("<b>%1</b> (%2)")
-                                  .arg(QString::fromStdString(props.header).toHtmlEscaped())
-                                  .arg(props.trackCount),
-                              this);
-    header->setObjectName(QStringLiteral("header"));
     const auto line = [this](const char* name, const std::string& text) {
         auto* e = new QLineEdit(QString::fromStdString(text), this);
         e->setObjectName(QLatin1String(name));
@@ -37,13 +31,10 @@ CMultipleTrackPropertiesDlg::CMultipleTrackPropertiesDlg(MultipleTrackProperties
     form->addRow(tr("Genre"), m_genre);
     form->addRow(tr("Year"), m_year);
     form->addRow(tr("Comment"), m_comment);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(header);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    PropertySheetFrame::Build(
+        *this,
+        QStringLiteral("<b>%1</b> (%2)").arg(QString::fromStdString(props.header).toHtmlEscaped()).arg(props.trackCount),
+        form);
 }
 
 void CMultipleTrackPropertiesDlg::accept() {

@@ -1,14 +1,12 @@
 #include "ui/CTrackPropertiesDlg.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "ui/CPropertyTextPage.h"
+#include "ui/PropertySheetFrame.h"
 
 namespace {
 QLineEdit* Line(QWidget* parent, const char* name, const std::string& text) {
@@ -29,10 +27,6 @@ QSpinBox* Number(QWidget* parent, const char* name, int max, int value) {
 CTrackPropertiesDlg::CTrackPropertiesDlg(TrackProperties& props, QWidget* parent)
     : QDialog(parent), m_props(props), m_tabs(new QTabWidget(this)) {
     setWindowTitle(QString::fromStdString(props.caption));
-    auto* header = new QLabel(QStringLiteral("<b>%1</b>: %2").arg(QString::fromStdString(props.headerLabel).toHtmlEscaped(),
-                                                                  QString::fromStdString(props.headerText).toHtmlEscaped()),
-                              this);
-    header->setObjectName(QStringLiteral("header"));
 
     auto* page = new QWidget(m_tabs);
     auto* form = new QFormLayout(page);
@@ -58,13 +52,7 @@ CTrackPropertiesDlg::CTrackPropertiesDlg(TrackProperties& props, QWidget* parent
         m_texts.push_back(textPage);
     }
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(header);
-    layout->addWidget(m_tabs);
-    layout->addWidget(buttons);
+    PropertySheetFrame::Build(*this, PropertySheetFrame::HeaderHtml(props.headerLabel, props.headerText), m_tabs);
     resize(460, 380);
 }
 
