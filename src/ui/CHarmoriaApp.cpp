@@ -6,6 +6,7 @@
 #include "core/app/PrgAPI.h"
 #include "platform/singleinstance/SingleInstance.h"
 #include "ui/CHarmoriaDlg.h"
+#include "ui/MprisAdaptor.h"
 #include "ui/QtUserInterface.h"
 
 #include <QApplication>
@@ -141,6 +142,12 @@ int CHarmoriaApp::Run(int argc, char** argv) {
         for (const auto& [text, hasData] : early) mainWindow.OnArgumentRecord(text, hasData);
         early.clear();
         window = &mainWindow;
+        // The desktop's media keys and panels reach the player through MPRIS; no session bus
+        // is only logged.
+        MprisAdaptor mpris([&mainWindow] { mainWindow.BringToFront(); }, [&mainWindow] {
+            QMetaObject::invokeMethod(&mainWindow, &QWidget::close, Qt::QueuedConnection);  // after the reply
+        });
+        mpris.Register();
         if (CollectionManager* collections = api->GetCollectionManager()) collections->ArmStartupRefresh();
         rc = app.exec();
         window = nullptr;
