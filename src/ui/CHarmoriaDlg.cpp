@@ -5,6 +5,9 @@
 #include "core/Qlog.h"
 #include "appearance/BuiltInStrings.h"
 #include "core/app/PrgAPI.h"
+#include "core/HomeFolder.h"
+#include "core/MessageDetails.h"
+#include "core/app/AppUserInterface.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
 #include "core/AppSettings.h"
@@ -28,12 +31,17 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QStackedWidget>
 #include <QKeyEvent>
 #include <QSplitter>
 #include <QSystemTrayIcon>
 
 #include <algorithm>
 #include <memory>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -41,7 +49,7 @@
 #include <QVBoxLayout>
 
 CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("Harmoria"));
+    setWindowTitle(WindowTitle());
     setWindowIcon(UiResources::GetAppIcon());
     resize(900, 600);
 
@@ -101,6 +109,9 @@ CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
         a->HistoryTick();
     });
     m_secondTimer.start();
+    m_collectionTimer.setInterval(15000);
+    connect(&m_collectionTimer, &QTimer::timeout, this, &CHarmoriaDlg::OnCollectionRefreshTick);
+    m_collectionTimer.start();
 
     // The player is made just after the window shows (it restores the last session), then
     // driven every 40 ms: its engines have no event loop of their own.
@@ -117,6 +128,7 @@ CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
             a->GetActionManager()->UpdateMiniPlayerOptions(false);
         }
         m_playerTimer.start();
+        OfferCrashLog();
     });
     m_playerTimer.setInterval(40);
     connect(&m_playerTimer, &QTimer::timeout, this, [] {
@@ -146,6 +158,7 @@ CHarmoriaDlg::~CHarmoriaDlg() {
     m_postedTimer.stop();
     m_secondTimer.stop();
     m_playerTimer.stop();
+    m_collectionTimer.stop();
     if (PrgAPI* api = PrgAPI::InstanceIfExists()) {
         if (MenuManager* menus = MenuManager::Get(*api)) menus->SetMainWindow({});
         if (m_tree) api->UnregisterSkinnable(m_tree);
@@ -168,7 +181,15 @@ void CHarmoriaDlg::ReloadStrings() {
     }
 }
 
-void CHarmoriaDlg::OnMessage(int msg, std::intptr_t, std::intptr_t) {
+QString CHarmoriaDlg::WindowTitle() {
+#if defined(HARMORIA_VERSION_MAJOR) && defined(HARMORIA_VERSION_MINOR)
+    return QStringLiteral("%1 %2.%3").arg(QStringLiteral("Harmoria")).arg(HARMORIA_VERSION_MAJOR).arg(HARMORIA_VERSION_MINOR);
+#else
+    return QStringLiteral("Harmoria");
+#endif
+}
+
+void CHarmoriaDlg::OnMessage(int msg, std::intptr_t, std::intptr_t param2) {
     if (msg == AMSG_ShowMainWindow) BringToFront();
     switch (msg) {
         case AMSG_NewTrackStarted:
@@ -177,11 +198,8 @@ void CHarmoriaDlg::OnMessage(int msg, std::intptr_t, std::intptr_t) {
             ShowPlayingTrackInfo();
             break;
         case AMSG_PlayListChanged: m_playList->GetListCtrl()->Refresh(); break;
-        case AMSG_InfoChanged: m_info->Refresh(100); break;
-        case AMSG_PictureChanged:
-            m_info->Refresh(100);
-            if (m_tree) m_tree->viewport()->update();
-            break;
+        case AMSG_InfoChanged:
+        case AMSG_PictureChanged: OnInfoChanged(msg, param2); break;
         case AMSG_SectionChanged: ShowSection(); break;
         case AMSG_TrackSelectionChanged: {
             if (!m_trackList) break;
@@ -197,12 +215,104 @@ void CHarmoriaDlg::OnMessage(int msg, std::intptr_t, std::intptr_t) {
         case AMSG_CollectionsChanged:
             if (m_tree) m_tree->Refresh(true);
             if (m_trackList) m_trackList->Refresh();
+            if (msg == AMSG_CollectionsChanged) {
+                // What the running update has done so far is shown now; the tick counts on from here.
+                PrgAPI* a = PrgAPI::InstanceIfExists();
+                m_collectionMark = a && a->HasCollectionManager() ? int(a->GetCollectionManager()->GetProgress().changed) : 0;
+                m_collectionTimer.start();
+            }
             break;
         default: break;
     }
 }
 
+void CHarmoriaDlg::OnInfoChanged(int msg, std::intptr_t param2) {
+    const char* name = msg == AMSG_InfoChanged ? "CHarmoriaDlg::OnMessage AMSG_InfoChanged"
+                                               : "CHarmoriaDlg::OnMessage AMSG_PictureChanged";
+    TRACE(">>>IN: %s\r\n", name);
+    const auto* details = reinterpret_cast<const InfoChangedDetails*>(param2);
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    SQLManager* sql = api ? api->GetSQLManager() : nullptr;
+    const FullTrackRecordSP& shown = m_info->Model().GetItem();
+    if (details && sql) {
+        const int id = details->recordID;
+        switch (details->recordKind) {
+            case 2:  // artist
+            case 3:  // album
+                // The pane keeps its own copy: the track it shows may sit in other lists too.
+                if (shown && (details->recordKind == 2 ? shown->artist.ID : shown->album.ID) == id) {
+                    auto updated = std::make_shared<FullTrackRecord>(*shown);
+                    bool found = false;
+                    if (details->recordKind == 2) {
+                        FullArtistRecordSP artist;
+                        if ((found = sql->GetFullArtistRecord(id, artist) && artist)) updated->artist = artist->artist;
+                    } else {
+                        FullAlbumRecordSP album;
+                        if ((found = sql->GetFullAlbumRecord(id, album) && album)) updated->album = album->album;
+                    }
+                    if (found) m_info->SetItem(updated, m_info->Model().GetMode());
+                }
+                m_info->Refresh(100);
+                if (msg == AMSG_PictureChanged && m_tree) m_tree->viewport()->update();
+                break;
+            case 8: {  // track: every row of it shows the stored record
+                FullTrackRecordSP stored;
+                if (m_trackList && sql->GetFullTrackRecord(id, stored) && stored) {
+                    for (const FullTrackRecordSP& row : m_trackList->GetFullTrackRecordCollection())
+                        if (row && row->track.ID == id) *row = *stored;
+                    m_trackList->UpdateTrack(id);
+                }
+                m_info->Refresh(100);
+                break;
+            }
+            default: m_info->Refresh(100); break;
+        }
+    } else {
+        m_info->Refresh(100);
+        if (msg == AMSG_PictureChanged && m_tree) m_tree->viewport()->update();
+    }
+    TRACE("<<<OUT: %s\r\n", name);
+}
+
+void CHarmoriaDlg::OnCollectionRefreshTick() {
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    CollectionManager* collections = api && api->HasCollectionManager() ? api->GetCollectionManager() : nullptr;
+    if (!collections || !collections->IsUpdating()) {
+        m_collectionTimer.stop();
+        m_collectionMark = 0;
+        return;
+    }
+    const int changed = collections->GetProgress().changed;
+    if (changed < m_collectionMark) m_collectionMark = 0;  // the next job counts from zero
+    if (changed - m_collectionMark <= 100) return;
+    m_collectionMark = changed;
+    if (m_tree) m_tree->Refresh(true);
+    if (m_trackList) m_trackList->Refresh();
+}
+
+void CHarmoriaDlg::OfferCrashLog() {
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    if (!api || !api->GetAppMonitor().WasRunning()) return;
+    const std::string crs = HomeFolder::Join(PrgAPI::GetHomeFolder(), "debug.crs");
+    if (!QFileInfo::exists(QString::fromStdString(crs))) return;
+    if (api->MessageBox("Harmoria seems to have crashed. Do you want to send crash info to the developer?", "",
+                        PrgAPI::MB_YESNO) == PrgAPI::IDYES) {
+        // There is no service to send it to: the user's text viewer opens it so that the user
+        // can send it. The viewer starts later, so it gets a copy that outlives debug.crs.
+        const std::string copy = HomeFolder::Join(PrgAPI::GetHomeFolder(), "crashlog.txt");
+        QFile::remove(QString::fromStdString(copy));
+        if (QFile::copy(QString::fromStdString(crs), QString::fromStdString(copy))) {
+            if (AppUserInterface* ui = PrgAPI::GetUserInterface()) ui->OpenWithDefaultApp(copy);
+        } else {
+            TRACE("@1 CHarmoriaDlg::OfferCrashLog. Cannot copy the crash log to %s\r\n", copy.c_str());
+        }
+    }
+    // Gone in any case, so that the next abnormal end leaves its own log.
+    QFile::remove(QString::fromStdString(crs));
+}
+
 void CHarmoriaDlg::BringToFront() {
+    if (m_tray) m_tray->hide();
     if (isMinimized() || !isVisible()) showNormal();
     raise();
     activateWindow();
@@ -225,12 +335,29 @@ void CHarmoriaDlg::OnArgumentRecord(const QString& text, bool hasData) {
     }
 }
 
+void CHarmoriaDlg::SetViewerMode(int mode) {
+    m_viewerMode = mode;
+    m_viewerStack->setCurrentIndex(mode == 1 ? 0 : 1);
+}
+
 void CHarmoriaDlg::ShowPlayingTrackInfo() {
     PrgAPI* api = PrgAPI::InstanceIfExists();
-    if (!api || !api->HasMediaPlayer() || !api->GetOption(OPT_VP_SyncWithPlayer)) return;
+    if (!api || !api->HasMediaPlayer()) return;
     MediaPlayList* list = api->GetMediaPlayer()->GetPlayList();
     const int pos = list->GetPos();
     if (pos < 0) return;
+    if (api->GetOption(OPT_VP_SyncWithPlayer)) {
+        const std::string location = list->GetLocation(pos);
+        const int kind = GetMediaTypeFromPath(location);
+        SetViewerMode(kind < 100 ? 1 : kind < 200 ? 2 : 3);
+        if (m_viewerMode != 1) {
+            FullTrackRecordSP playing = list->GetFullTrack(pos);
+            const std::string title = playing && !playing->track.name.empty() ? playing->track.name : location;
+            m_mediaView->setText(QString::fromStdString(title));
+            m_mediaView->setToolTip(QString::fromStdString(location));
+        }
+    }
+    if (m_viewerMode != 1 || !m_info) return;
     // The information of a library track (the list may hold one added by path alone).
     FullTrackRecordSP track = list->GetFullTrack(pos);
     if (!track || track->track.ID <= 0) {
@@ -238,8 +365,7 @@ void CHarmoriaDlg::ShowPlayingTrackInfo() {
         if (api->GetActionManager()->GetFullTrackRecordByLocation(found, list->GetLocation(pos))) track = found;
     }
     if (!track) return;
-    const int kind = GetMediaTypeFromPath(track->track.location);
-    m_info->SetItem(track, kind < 100 ? InfoPaneModel::Track : InfoPaneModel::None);
+    m_info->SetItem(track, InfoPaneModel::Track);
     m_info->Refresh(0);
 }
 
@@ -359,8 +485,16 @@ void CHarmoriaDlg::BuildPanes(QWidget* parent) {
     m_playListPane->SetContent(m_playList);
     m_playListPane->SetCaptionTexts([list = m_playList] { return list->CaptionTexts(); });
     connect(m_playList, &CPlayListPane::appCommandRequested, this, &CHarmoriaDlg::OnAppCommand);
+    // The viewer shows the information, or what plays when it is a video or a web link.
+    m_viewerStack = new QStackedWidget();
     m_info = new CInfoCtrl();
-    m_viewerPane->SetContent(m_info);
+    m_viewerStack->addWidget(m_info);
+    m_mediaView = new QLabel();
+    m_mediaView->setAlignment(Qt::AlignCenter);
+    m_mediaView->setWordWrap(true);
+    m_mediaView->setTextFormat(Qt::PlainText);
+    m_viewerStack->addWidget(m_mediaView);
+    m_viewerPane->SetContent(m_viewerStack);
     m_treeSplitter->addWidget(m_sectionsPane);
     m_treeSplitter->addWidget(m_playListPane);
     m_listSplitter->addWidget(m_trackListPane);
@@ -482,26 +616,34 @@ bool CHarmoriaDlg::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() & Qt::KeypadModifier) {
-            static const std::pair<int, PlayerShortcuts::Key> keys[] = {
-                {Qt::Key_0, PlayerShortcuts::Keypad0},     {Qt::Key_2, PlayerShortcuts::Keypad2},
-                {Qt::Key_4, PlayerShortcuts::Keypad4},     {Qt::Key_5, PlayerShortcuts::Keypad5},
-                {Qt::Key_6, PlayerShortcuts::Keypad6},     {Qt::Key_8, PlayerShortcuts::Keypad8},
-                {Qt::Key_Plus, PlayerShortcuts::KeypadPlus}, {Qt::Key_Minus, PlayerShortcuts::KeypadMinus}};
+        PlayerShortcuts::Key playerKey;
+        if (PlayerShortcuts::FromQtKey(key->key(), key->modifiers(), isActiveWindow(), playerKey)) {
             PrgAPI* api = PrgAPI::InstanceIfExists();
-            for (const auto& [qtKey, playerKey] : keys) {
-                if (key->key() != qtKey) continue;
-                if (!api || !api->HasMediaPlayer()) return false;  // no player yet: the key goes on
-                switch (PlayerShortcuts::Press(api->GetMediaPlayer(), playerKey)) {
-                    case PlayerShortcuts::PositionChanged: api->SendMessage(AMSG_PositionChanged, 0, 0); break;
-                    case PlayerShortcuts::VolumeChanged: api->SendMessage(AMSG_VolumeChanged, 0, 0); break;
-                    default: break;
-                }
-                return true;
+            if (!api || !api->HasMediaPlayer()) return false;  // no player yet: the key goes on
+            switch (PlayerShortcuts::Press(api->GetMediaPlayer(), playerKey)) {
+                case PlayerShortcuts::PositionChanged: api->SendMessage(AMSG_PositionChanged, 0, 0); break;
+                case PlayerShortcuts::VolumeChanged: api->SendMessage(AMSG_VolumeChanged, 0, 0); break;
+                default: break;
             }
+            return true;
         }
+    } else if (event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat() && key->modifiers() == Qt::NoModifier && FocusPaneForKey(key->key())) return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool CHarmoriaDlg::FocusPaneForKey(int key) {
+    QWidget* target = key == Qt::Key_F1   ? static_cast<QWidget*>(m_tree)
+                      : key == Qt::Key_F2 ? static_cast<QWidget*>(m_trackList)
+                      : key == Qt::Key_F4 ? static_cast<QWidget*>(m_playList->GetListCtrl())
+                                          : nullptr;
+    QWidget* focus = QApplication::focusWidget();
+    // Only while the focus is in this window (not in one of the program's dialogs).
+    if (!target || !focus || focus->window() != this) return false;
+    target->setFocus(Qt::ShortcutFocusReason);
+    return true;
 }
 
 void CHarmoriaDlg::changeEvent(QEvent* event) {

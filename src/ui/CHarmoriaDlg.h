@@ -21,7 +21,9 @@ class CMainListCtrl;
 class CMainTreeCtrl;
 class CPlayListPane;
 class CStatusBarChDlg;
+class QLabel;
 class QSplitter;
+class QStackedWidget;
 class QSystemTrayIcon;
 class QAction;
 class QMenu;
@@ -57,6 +59,16 @@ public:
     CInfoCtrl* GetInfoCtrl() const { return m_info; }
     CMainTreeCtrl* GetTree() const { return m_tree; }
     CMainListCtrl* GetTrackList() const { return m_trackList; }
+    // The 15 s tick while a collection update runs: the tree and the list show what the
+    // scan added so far; the tick stops once no update runs.
+    void OnCollectionRefreshTick();
+    bool IsCollectionRefreshActive() const { return m_collectionTimer.isActive(); }
+    // The viewer pane's mode: 1 information, 2 video, 3 web link or virtual track.
+    int GetViewerMode() const { return m_viewerMode; }
+    // The start step's offer to hand over the crash log of an abnormal end.
+    void OfferCrashLog();
+    // The title: the program's name and its major and minor version.
+    static QString WindowTitle();
     // The last session ended minimised ("MAINDLG"/"CMDSHOW" 2).
     bool StartsMinimized() const { return m_restoreMinimized; }
     // Window placement and splitters into section "MAINDLG" (once).
@@ -78,6 +90,10 @@ private:
     void ApplySplitters();
     void RestoreWindowState();
     void ShowPlayingTrackInfo();
+    void SetViewerMode(int mode);
+    void OnInfoChanged(int msg, std::intptr_t param2);
+    // F1, F2 and F4 move the focus to the tree, the track list and the play list.
+    bool FocusPaneForKey(int key);
     // The tree's selection changed: its tracks into the list, its title line, its information.
     void ShowSection();
 
@@ -97,6 +113,10 @@ private:
     CMainListCtrl* m_trackList = nullptr;
     CEnhTrackListWnd* m_trackWnd = nullptr;
     CInfoCtrl* m_info = nullptr;
+    QStackedWidget* m_viewerStack = nullptr;
+    QLabel* m_mediaView = nullptr;  // the viewer's page for video and web links
+    int m_viewerMode = 1;
+    int m_collectionMark = 0;  // tracks the update had changed at the last refresh
     SplitterLayout m_mainLayout, m_treeLayout, m_listLayout;
     QSystemTrayIcon* m_tray = nullptr;
     bool m_restoreMinimized = false;
@@ -104,5 +124,6 @@ private:
     QTimer m_postedTimer;
     QTimer m_secondTimer;
     QTimer m_playerTimer;
+    QTimer m_collectionTimer;
     ArgumentHandOver m_handOver {true};
 };

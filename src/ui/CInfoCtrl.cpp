@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/AtomicFile.h"
+#include "core/app/ActionManager.h"
 #include "core/app/PrgAPI.h"
 #include "info/InfoDownloadManager.h"
 #include "info/LocalPictureManager.h"
@@ -159,7 +160,7 @@ void CInfoCtrl::contextMenuEvent(QContextMenuEvent* event) {
     QAction* copy = menu.addAction(text(375, "Copy Text"));
     menu.addSeparator();
     QAction* properties = menu.addAction(text(195, "Properties"));
-    properties->setEnabled(false);  // the properties sheets are not built yet
+    properties->setEnabled(m_model.GetItem() != nullptr);
     QAction* chosen = menu.exec(event->globalPos());
     if (chosen == save) {
         const QString path = QFileDialog::getSaveFileName(this, QString(), QStringLiteral("Export.txt"),
@@ -167,7 +168,25 @@ void CInfoCtrl::contextMenuEvent(QContextMenuEvent* event) {
         if (!path.isEmpty() && !SaveText(path)) api->NotifyUserById(227, 0, 1);
     } else if (chosen == copy) {
         CopyText();
+    } else if (chosen == properties) {
+        ShowProperties();
     }
+}
+
+bool CInfoCtrl::ShowProperties() {
+    const FullTrackRecordSP& t = m_model.GetItem();
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    if (!t || !api) return false;
+    // The sheets edit copies: what they change reaches the pane through the bus.
+    if (m_model.GetMode() == InfoPaneModel::Artist) {
+        ArtistRecord artist = t->artist;
+        return api->GetActionManager()->ShowArtistProperties(artist);
+    }
+    if (m_model.GetMode() == InfoPaneModel::Album) {
+        AlbumRecord album = t->album;
+        return api->GetActionManager()->ShowAlbumPropertiesDlg(album);
+    }
+    return false;
 }
 
 QString CInfoCtrl::TitleText() const { return m_title->text(); }

@@ -32,6 +32,9 @@ public:
     void RequestMissing();
     bool SaveText(const QString& path) const;
     void CopyText() const;
+    // The property sheet of the shown artist (artist mode) or album (album mode); true when
+    // the user pressed OK.
+    bool ShowProperties();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -1,6 +1,7 @@
 #include "ui/PlayerShortcuts.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
@@ -30,4 +31,27 @@ PlayerShortcuts::Effect PlayerShortcuts::Press(MediaPlayer* player, Key key) {
         case KeypadMinus: engine->SetVolume(std::max(engine->GetVolume() - 5, 0)); return VolumeChanged;
     }
     return None;
+}
+
+bool PlayerShortcuts::FromQtKey(int qtKey, Qt::KeyboardModifiers modifiers, bool mediaKeys, Key& out) {
+    static constexpr std::pair<int, Key> kKeypad[] = {
+        {Qt::Key_0, Keypad0}, {Qt::Key_2, Keypad2}, {Qt::Key_4, Keypad4},       {Qt::Key_5, Keypad5},
+        {Qt::Key_6, Keypad6}, {Qt::Key_8, Keypad8}, {Qt::Key_Plus, KeypadPlus}, {Qt::Key_Minus, KeypadMinus}};
+    // The desktop reports the one play/pause key as any of the first three.
+    static constexpr std::pair<int, Key> kMedia[] = {
+        {Qt::Key_MediaTogglePlayPause, Keypad5}, {Qt::Key_MediaPlay, Keypad5}, {Qt::Key_MediaPause, Keypad5},
+        {Qt::Key_MediaStop, Keypad0},            {Qt::Key_MediaNext, Keypad2}, {Qt::Key_MediaPrevious, Keypad8}};
+    if (modifiers & Qt::KeypadModifier)
+        for (const auto& [key, playerKey] : kKeypad)
+            if (key == qtKey) {
+                out = playerKey;
+                return true;
+            }
+    if (mediaKeys)
+        for (const auto& [key, playerKey] : kMedia)
+            if (key == qtKey) {
+                out = playerKey;
+                return true;
+            }
+    return false;
 }

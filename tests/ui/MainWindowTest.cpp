@@ -54,7 +54,7 @@ TEST(CHarmoriaApp, HomeOptionAndLocations) {
 
 TEST_F(MainWindowTest, TitleExitAndPostedMessages) {
     CHarmoriaDlg window;
-    EXPECT_EQ(window.windowTitle(), "Harmoria");
+    EXPECT_TRUE(window.windowTitle().startsWith("Harmoria "));
     QAction* exit = nullptr;
     for (QAction* menu : window.menuBar()->actions())
         for (QAction* a : menu->menu()->actions())
