@@ -12,6 +12,7 @@
 #include "core/AppMessages.h"
 #include "core/Qlog.h"
 #include "core/app/PrgAPI.h"
+#include "info/LocalPictureManager.h"
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
@@ -271,6 +272,14 @@ QVariantMap MprisAdaptor::Metadata() {
     if (e && e->GetLocation() == location && e->GetMediaLength() > 0) seconds = e->GetMediaLength();
     if (seconds > 0) meta.insert(QStringLiteral("mpris:length"), static_cast<qlonglong>(std::llround(seconds * kMicro)));
     if (!location.empty()) meta.insert(QStringLiteral("xesam:url"), UrlOf(location));
+    // A library track's album picture, when one is known (the picture manager caches it).
+    const FullTrackRecordSP track = list->GetFullTrack(pos);
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    if (track && track->album.ID > 0 && api)
+        if (LocalPictureManager* pictures = api->GetLocalPictureManager()) {
+            const std::string art = pictures->GetMainAlbumPicture(FullAlbumRecord{track->album, track->artist});
+            if (!art.empty()) meta.insert(QStringLiteral("mpris:artUrl"), UrlOf(art));
+        }
     return meta;
 }
 

@@ -1,9 +1,12 @@
 #include "core/AppMessages.h"
 #include "core/app/PrgAPI.h"
+#include "info/LocalPictureManager.h"
+#include "library/SQLManager.h"
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
 #include "support/TestSupport.h"
+#include "tagging/TagInfo.h"
 #include "ui/MprisAdaptor.h"
 
 #include "UiTestSupport.h"
@@ -20,6 +23,7 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QImage>
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
@@ -285,6 +289,53 @@ TEST(MprisAdaptor, DrivesThePlayerOverThePrivateBus) {
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("mpris-server"));
     QDBusConnection::disconnectFromBus(QStringLiteral("mpris-client"));
+    PrgAPI::DeleteInstance();
+    unsetenv("HARMORIA_AUDIO_OUTPUT");
+}
+
+TEST(MprisAdaptor, MetadataCarriesTheAlbumPictureOfALibraryTrack) {
+    App();
+    testsupport::TempDir home, media;
+    setenv("HARMORIA_AUDIO_OUTPUT", "null", 1);
+    PrgAPI::SetHomeFolder(home.path());
+    PrgAPI* api = PrgAPI::Instance();
+    SQLManager* sql = api->GetSQLManager();
+    ASSERT_NE(sql, nullptr);
+    CollectionRecord collection;
+    collection.name = "Music";
+    collection.location = media.path();
+    collection.serial = 1;
+    collection.type = 1;
+    ASSERT_TRUE(sql->AddCollectionRecord(collection));
+    ASSERT_TRUE(testsupport::MakeTone(media.file("song.ogg"), 440, 1.0));
+    TagInfo tag;
+    tag.Artist = "Band";
+    tag.Title = "Song";
+    tag.Album = "Record";
+    tag.ValidFields = TIF_Artist | TIF_Title | TIF_Album;
+    const int id = sql->AddNewTrackFromTagInfo(collection.ID, media.file("song.ogg"), tag);
+    ASSERT_GT(id, 0);
+    FullTrackRecordSP track;
+    ASSERT_TRUE(sql->GetFullTrackRecord(id, track));
+    MediaPlayList* list = api->GetMediaPlayer()->GetPlayList();
+    ASSERT_TRUE(list->InsertFullTrack(track, 0));
+    list->SetPos(0);
+    {
+        MprisAdaptor mpris({}, {});
+        QVariantMap meta = mpris.Metadata();
+        EXPECT_EQ(meta.value("xesam:album").toString(), "Record");
+        EXPECT_FALSE(meta.contains("mpris:artUrl")) << "no picture known yet";
+
+        const std::string picture = media.file("cover art.png");
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(QString::fromStdString(picture)));
+        LocalPictureManager* pictures = api->GetLocalPictureManager();
+        ASSERT_NE(pictures, nullptr);
+        pictures->SetMainAlbumPicture(FullAlbumRecord{track->album, track->artist}, picture);
+        meta = mpris.Metadata();
+        EXPECT_EQ(meta.value("mpris:artUrl").toString(), MprisAdaptor::UrlOf(picture));
+    }
     PrgAPI::DeleteInstance();
     unsetenv("HARMORIA_AUDIO_OUTPUT");
 }
