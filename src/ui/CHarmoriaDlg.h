@@ -1,7 +1,8 @@
 #pragma once
-// The main window. For now: its menu with a working Exit (Ctrl+Q), the 500 ms timer
-// that delivers queued bus messages, the media player (made 50 ms after start, driven by
-// a 40 ms timer) and the hand-over of a second start's arguments to it.
+// The main window: its menu (Exit is Ctrl+Q), the four panes, the timers (queued bus
+// messages every 500 ms, the media player made 50 ms after start and driven every 40 ms,
+// the refresh every 15 s while a collection is scanned), the keys, the tray icon and the
+// hand-over of a second start's arguments.
 #include "core/Receiver.h"
 #include "core/app/ArgumentHandOver.h"
 #include "core/app/HMCtrlStrings.h"
