@@ -285,6 +285,21 @@ TEST(MprisAdaptor, DrivesThePlayerOverThePrivateBus) {
         api->SendMessage(AMSG_VolumeChanged, 0, 0);
         EXPECT_EQ(wait.exec(), 0) << "no PropertiesChanged signal";
 
+        // A seek anywhere in the program is announced with Seeked.
+        QEventLoop seeked;
+        ASSERT_TRUE(client.connect(service, path, QString::fromLatin1(MprisAdaptor::kPlayerInterface),
+                                   QStringLiteral("Seeked"), &seeked, SLOT(quit())));
+        QTimer::singleShot(5000, &seeked, [&seeked] { seeked.exit(1); });
+        player->GetEngine()->SetMediaPos(1.0);
+        api->SendMessage(AMSG_PositionChanged, 0, 0);
+        EXPECT_EQ(seeked.exec(), 0) << "no Seeked signal";
+
+        // A file link opens and plays the file.
+        const QString second = QUrl::fromLocalFile(QString::fromStdString(media.file("two.ogg"))).toString();
+        Call(control, QStringLiteral("OpenUri"), {second});
+        EXPECT_EQ(player->GetEngine()->GetLocation(), media.file("two.ogg"));
+        EXPECT_EQ(Get(props, "PlaybackStatus").toString(), "Playing");
+
         player->Stop();
     }
     QDBusConnection::disconnectFromBus(QStringLiteral("mpris-server"));
