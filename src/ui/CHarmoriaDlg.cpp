@@ -653,12 +653,15 @@ void CHarmoriaDlg::changeEvent(QEvent* event) {
     if (api && api->HasMediaPlayer()) api->GetActionManager()->UpdateMiniPlayerOptions(false);
     if (!isMinimized()) return;
     if (!api || !api->GetOption(OPT_GEN_MinimizeToTray) || !QSystemTrayIcon::isSystemTrayAvailable()) return;
+    MinimizeToTray();
+}
+
+void CHarmoriaDlg::MinimizeToTray() {
     if (!m_tray) {
         m_tray = new QSystemTrayIcon(windowIcon(), this);
         m_tray->setToolTip(QStringLiteral("Harmoria"));
         connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if (reason == QSystemTrayIcon::Trigger) {
-                m_tray->hide();
                 BringToFront();
             } else if (reason == QSystemTrayIcon::Context) {
                 ShowTrayMenu(QCursor::pos());

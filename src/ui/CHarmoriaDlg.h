@@ -43,8 +43,11 @@ public:
 
     // One record of a second start (hasData false: its end).
     void OnArgumentRecord(const QString& text, bool hasData);
-    // To the front if visible, else restored.
+    // To the front if visible, else restored (without the tray icon).
     void BringToFront();
+    // The tray icon shows and the window hides (minimised with "Minimize to Tray" on).
+    void MinimizeToTray();
+    QSystemTrayIcon* GetTrayIcon() const { return m_tray; }
     CStatusBarChDlg* GetPlayerBar() const { return m_playerBar; }
     CHarmoriaPane* GetSectionsPane() const { return m_sectionsPane; }
     CHarmoriaPane* GetPlayListPane() const { return m_playListPane; }

@@ -34,6 +34,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QSystemTrayIcon>
 
 using uitest::App;
 
@@ -289,6 +290,20 @@ TEST_F(MainWindowCommandsTest, FunctionKeysFocusThePanes) {
         for (int i = 0; i < 3; ++i) QApplication::processEvents();
         EXPECT_TRUE(target->hasFocus()) << key;
     }
+}
+
+TEST_F(MainWindowCommandsTest, RestoringFromTheTrayRemovesTheIcon) {
+    PrgAPI::Instance();
+    CHarmoriaDlg window;
+    window.show();
+    window.MinimizeToTray();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    ASSERT_NE(window.GetTrayIcon(), nullptr);
+    EXPECT_TRUE(window.GetTrayIcon()->isVisible());
+    EXPECT_FALSE(window.isVisible());
+    window.BringToFront();  // as the bus's AMSG_ShowMainWindow and the shared menus do
+    EXPECT_FALSE(window.GetTrayIcon()->isVisible());
+    EXPECT_TRUE(window.isVisible());
 }
 
 TEST_F(MainWindowCommandsTest, InformationPropertiesOpenTheArtistAndAlbumSheets) {
