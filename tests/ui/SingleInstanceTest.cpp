@@ -166,7 +166,8 @@ TEST_F(TwoInstances, StartsAfterAKilledInstanceAndDetectsTheCrash) {
     log = home + "/trace.log";
     first = Start({kProgram, "--home", home});
     ASSERT_GT(first, 0);
-    ASSERT_TRUE(WaitFor(log, "Starting"));
+    // Logged once the crash monitor has marked the run (a fresh home: a new version).
+    ASSERT_TRUE(WaitFor(log, "New Version detected"));
     kill(first, SIGKILL);
     waitpid(first, nullptr, 0);
     first = -1;
