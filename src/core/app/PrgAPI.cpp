@@ -14,6 +14,7 @@
 #include "core/app/AppUserInterface.h"
 #include "core/app/ArgumentHandOver.h"
 #include "core/app/HMCtrlStrings.h"
+#include "core/app/HotKeyManager.h"
 #include "core/app/IMenuManager.h"
 #include "core/app/ObjFactory.h"
 #include "core/app/ServicesRegistrationSrv.h"
@@ -166,6 +167,9 @@ PrgAPI::~PrgAPI() {
     TRACE("@2*delete* m_pSkinManager\r\n");
     delete m_pSkinManager;
     m_pSkinManager = nullptr;
+    TRACE("@2*delete* m_pHotKeyManager\r\n");
+    delete m_pHotKeyManager;
+    m_pHotKeyManager = nullptr;
 
     TRACE("@2*delete* m_pLastFMServices\r\n");
     delete m_pLastFMServices;
@@ -390,6 +394,14 @@ InfoDownloadManager* PrgAPI::GetInfoDownloadManager() {
     return m_pInfoDownloadManager;
 }
 
+HotKeyManager* PrgAPI::GetHotKeyManager() {
+    if (!m_pHotKeyManager) {
+        TRACE("@2{Creating HotKeyManager...}\n");
+        m_pHotKeyManager = new HotKeyManager();
+    }
+    return m_pHotKeyManager;
+}
+
 SkinManager* PrgAPI::GetSkinManager() {
     if (!m_pSkinManager) {
         const std::string skins = HomePath("Skins");
@@ -527,6 +539,7 @@ void PrgAPI::SaveOptions() {
     }
     if (m_pSkinManager) m_pSkinManager->SaveSkinSetting(*m_pAppSettings);
     if (m_pInfoProviderFactory) m_pInfoProviderFactory->SaveSettings();
+    if (m_pHotKeyManager) m_pHotKeyManager->SaveSettings(*m_pAppSettings);
     if (m_pLastFMServices) m_pLastFMServices->SaveSettings(*m_pAppSettings);
     if (m_pMediaPlayer) SavePlayerState();
     OptionTable::Save(*m_pAppSettings, m_options);

@@ -32,6 +32,7 @@ class AppUserInterface;
 class CollectionManager;
 class FileTagger;
 class HMCtrlStrings;
+class HotKeyManager;
 class IMenuManager;
 class LanguageManager;
 class MediaPlayer;
@@ -100,6 +101,8 @@ public:
     // The web-service links, "services.xml" (home folder, else the installed one) loaded
     // on the first call.
     ServicesRegistrationSrv* GetServicesRegistrationSrv();
+    // The global hot keys, made on the first call; the desktop window loads and registers them.
+    HotKeyManager* GetHotKeyManager();
     // The skins: the chosen one (General/"Skin") loaded on the first call.
     SkinManager* GetSkinManager();
     // The windows that take the skin's colours, each under its section name.
@@ -194,6 +197,7 @@ private:
     CollectionManager* m_pCollectionManager = nullptr;
     FileTagger* m_pFileTagger = nullptr;
     SkinManager* m_pSkinManager = nullptr;
+    HotKeyManager* m_pHotKeyManager = nullptr;
     InternetSession* m_pInternet = nullptr;
     std::once_flag m_internetOnce;  // job threads may ask for the session first
     LastFMServices* m_pLastFMServices = nullptr;

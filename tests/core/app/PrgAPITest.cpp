@@ -321,6 +321,7 @@ TEST_F(PrgAPITest, ShutDownOrder) {
     const char* expected[] = {">>>IN: PrgAPI::~PrgAPI",
                               "Closing Internet",
                               "*delete* m_pSkinManager",
+                              "*delete* m_pHotKeyManager",
                               "*delete* m_pLastFMServices",
                               "*delete* m_pTracker",
                               "*delete* m_pCollectionManager",
