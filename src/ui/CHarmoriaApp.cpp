@@ -5,6 +5,7 @@
 #include "collections/CollectionManager.h"
 #include "core/app/PrgAPI.h"
 #include "platform/singleinstance/SingleInstance.h"
+#include "ui/CGlobalHotKeys.h"
 #include "ui/CHarmoriaDlg.h"
 #include "ui/MprisAdaptor.h"
 #include "ui/QtUserInterface.h"
@@ -148,6 +149,8 @@ int CHarmoriaApp::Run(int argc, char** argv) {
             QMetaObject::invokeMethod(&mainWindow, &QWidget::close, Qt::QueuedConnection);  // after the reply
         });
         mpris.Register();
+        CGlobalHotKeys hotKeys;  // gone before the exit step saves the keys
+        hotKeys.Start();
         if (CollectionManager* collections = api->GetCollectionManager()) collections->ArmStartupRefresh();
         rc = app.exec();
         window = nullptr;

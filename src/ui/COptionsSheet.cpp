@@ -1,5 +1,6 @@
 #include "ui/COptionsSheet.h"
 
+#include "core/app/HotKeyManager.h"
 #include "core/app/PrgAPI.h"
 #include "info/IInfoProvider.h"
 #include "info/InfoProviderFactory.h"
@@ -11,6 +12,7 @@
 #include "ui/CMainTreeCtrl.h"
 #include "ui/CMiniPlayerDlg.h"
 #include "ui/CSkinsPage.h"
+#include "ui/HotKeyCodes.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -19,6 +21,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeySequenceEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -472,12 +475,40 @@ void COptionsSheet::BuildMediaPlayerPage() {
 void COptionsSheet::BuildHotKeysPage() {
     QBoxLayout* page;
     AddPage(QStringLiteral("Global Hotkeys"), &page);
-    auto* note = PlainLabel(QStringLiteral(
-        "Global hot keys are not available on this system. The player's keyboard shortcuts work while "
-        "the main window has the focus."));
-    note->setObjectName(QStringLiteral("hotKeysNote"));
-    note->setWordWrap(true);
-    page->addWidget(note);
+    HotKeyManager* hotKeys = PrgAPI::Instance()->GetHotKeyManager();
+    auto* grid = new QGridLayout;
+    // One key (with its modifiers) per command; the stored keys are applied on OK.
+    const std::pair<int, const char*> rows[] = {{HotKeyManager::HK_Play, "Play / Pause"},
+                                                {HotKeyManager::HK_Stop, "Stop"},
+                                                {HotKeyManager::HK_Prev, "Previous"},
+                                                {HotKeyManager::HK_Next, "Next"}};
+    for (int row = 0; row < 4; ++row) {
+        const int id = rows[row].first;
+        grid->addWidget(PlainLabel(QString::fromLatin1(rows[row].second)), row, 0);
+        auto* edit = new QKeySequenceEdit;
+        edit->setObjectName(QStringLiteral("hotKey%1").arg(id));
+        edit->setClearButtonEnabled(true);
+        const QKeyCombination current = HotKeyCodes::ToQt(hotKeys->GetHotKey(id));
+        if (current.key() != Qt::Key_unknown) edit->setKeySequence(QKeySequence(current));
+        // A hot key is one key: keep only the first of a typed sequence.
+        connect(edit, &QKeySequenceEdit::editingFinished, edit, [edit] {
+            const QKeySequence typed = edit->keySequence();
+            if (typed.count() > 1) edit->setKeySequence(QKeySequence(typed[0]));
+        });
+        grid->addWidget(edit, row, 1);
+        m_onOk.push_back([edit, id] {
+            HotKeyManager* manager = PrgAPI::Instance()->GetHotKeyManager();
+            const QKeySequence typed = edit->keySequence();
+            const int key = typed.isEmpty() ? 0 : HotKeyCodes::FromQt(typed[0]);
+            if (key != manager->GetHotKey(id)) manager->SetHotKey(id, key);
+        });
+    }
+    page->addLayout(grid);
+    auto* media = AddCheck(page, OPT_GEN_UseMultimediaHotKeys, Text(394, "Use multimedia hotkeys"));
+    m_onOk.push_back([media] {
+        HotKeyManager* manager = PrgAPI::Instance()->GetHotKeyManager();
+        if (media->isChecked() != manager->UsesMultimediaKeys()) manager->SetMultimediaKeys(media->isChecked());
+    });
     page->addStretch();
 }
 

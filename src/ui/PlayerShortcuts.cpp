@@ -55,3 +55,14 @@ bool PlayerShortcuts::FromQtKey(int qtKey, Qt::KeyboardModifiers modifiers, bool
             }
     return false;
 }
+
+bool PlayerShortcuts::FromHotKeyId(int id, Key& out) {
+    static constexpr std::pair<int, Key> kIds[] = {{101, Keypad5}, {179, Keypad5}, {102, Keypad0}, {178, Keypad0},
+                                                   {103, Keypad8}, {177, Keypad8}, {104, Keypad2}, {176, Keypad2}};
+    for (const auto& [hotKey, playerKey] : kIds)
+        if (hotKey == id) {
+            out = playerKey;
+            return true;
+        }
+    return false;
+}

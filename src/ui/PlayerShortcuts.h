@@ -17,4 +17,7 @@ public:
     // The player key of a pressed key: keypad keys need the keypad modifier; a media key
     // counts only when `mediaKeys` (the main window has the focus). False for other keys.
     static bool FromQtKey(int qtKey, Qt::KeyboardModifiers modifiers, bool mediaKeys, Key& out);
+    // The player key of a global hot key's id (101/179 play-pause, 102/178 stop, 103/177
+    // previous, 104/176 next). False for other ids.
+    static bool FromHotKeyId(int id, Key& out);
 };

@@ -6,6 +6,7 @@
 #include "core/Receiver.h"
 #include "core/app/AppUserInterface.h"
 #include "core/app/HMCtrlStrings.h"
+#include "core/app/HotKeyManager.h"
 #include "core/app/PrgAPI.h"
 #include "info/IInfoProvider.h"
 #include "info/InfoProviderFactory.h"
@@ -28,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -127,13 +129,36 @@ TEST_F(OptionsSheetTest, PagesInOrder) {
     const QStringList providers = titles.mid(5, titles.size() - 10);
     EXPECT_TRUE(providers.contains("Information Retrieval::LastFM")) << providers.join(", ").toStdString();
     for (const QString& t : providers) EXPECT_TRUE(t.startsWith("Information Retrieval::")) << t.toStdString();
-    EXPECT_NE(sheet.Page("Global Hotkeys")->findChild<QWidget*>("hotKeysNote"), nullptr);
+    EXPECT_NE(sheet.Page("Global Hotkeys")->findChild<QKeySequenceEdit*>("hotKey101"), nullptr);
 
     COptionsSheet skin(nullptr, COptionsSheet::SkinOnly), language(nullptr, COptionsSheet::LanguageOnly);
     EXPECT_EQ(skin.PageTitles(), QStringList{"Skin"});
     EXPECT_EQ(skin.windowTitle(), "Skin");
     EXPECT_EQ(language.PageTitles(), QStringList{"Language"});
     EXPECT_EQ(language.windowTitle(), "Language");
+}
+
+TEST_F(OptionsSheetTest, HotKeysPageShowsTheKeysAndOkAppliesThem) {
+    HotKeyManager* hotKeys = api->GetHotKeyManager();
+    const int ctrlAltP = HotKeyManager::MakeKey('P', HotKeyManager::MOD_Control | HotKeyManager::MOD_Alt);
+    hotKeys->SetHotKey(HotKeyManager::HK_Play, ctrlAltP);
+    hotKeys->SetMultimediaKeys(true);
+    COptionsSheet sheet;
+    QWidget* page = sheet.Page("Global Hotkeys");
+    auto* play = page->findChild<QKeySequenceEdit*>("hotKey101");
+    auto* next = page->findChild<QKeySequenceEdit*>("hotKey104");
+    ASSERT_TRUE(play && next);
+    EXPECT_EQ(play->keySequence(), QKeySequence(Qt::ControlModifier | Qt::AltModifier | Qt::Key_P));
+    EXPECT_TRUE(page->findChild<QKeySequenceEdit*>("hotKey102")->keySequence().isEmpty());
+
+    play->clear();
+    next->setKeySequence(QKeySequence(Qt::ShiftModifier | Qt::Key_F5));
+    Control<QCheckBox>(page, OPT_GEN_UseMultimediaHotKeys)->setChecked(false);
+    sheet.accept();
+    EXPECT_EQ(hotKeys->GetHotKey(HotKeyManager::HK_Play), 0);
+    EXPECT_EQ(hotKeys->GetHotKey(HotKeyManager::HK_Next), HotKeyManager::MakeKey(0x74, HotKeyManager::MOD_Shift));
+    EXPECT_FALSE(hotKeys->UsesMultimediaKeys());
+    EXPECT_EQ(api->GetOption(OPT_GEN_UseMultimediaHotKeys), 0);
 }
 
 TEST_F(OptionsSheetTest, PagesShowTheStoredValues) {

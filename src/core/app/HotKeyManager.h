@@ -5,9 +5,11 @@
 //
 // A key is stored as "virtual key << 16 | modifiers", 0 for none. Virtual keys use the
 // classic desktop numbering so stored settings stay meaningful everywhere: letters and
-// digits are their upper-case ASCII codes, F1..F24 0x70..0x87, keypad 0..9 0x60..0x69,
-// space 0x20, page up/down 0x21/0x22, end/home 0x23/0x24, arrows 0x25..0x28 (left, up,
-// right, down), insert/delete 0x2D/0x2E, media next/previous/stop/play-pause 0xB0..0xB3.
+// digits are their upper-case ASCII codes, F1..F24 0x70..0x87, keypad 0..9 0x60..0x69 and
+// * + - . / 0x6A 0x6B 0x6D 0x6E 0x6F, backspace 0x08, tab 0x09, return 0x0D, pause 0x13,
+// escape 0x1B, space 0x20, page up/down 0x21/0x22, end/home 0x23/0x24, arrows 0x25..0x28
+// (left, up, right, down), insert/delete 0x2D/0x2E, media next/previous/stop/play-pause
+// 0xB0..0xB3.
 // Modifiers: Alt 1, Control 2, Shift 4, Super 8.
 #include <string>
 
