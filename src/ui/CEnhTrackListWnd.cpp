@@ -6,12 +6,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "appearance/SkinColor.h"
 #include "core/app/PrgAPI.h"
 #include "ui/CMainListCtrl.h"
 #include "ui/TrackListModel.h"
 
 CEnhTrackListWnd::CEnhTrackListWnd(CMainListCtrl* list, PrgAPI* api, QWidget* parent)
-    : QWidget(parent), m_list(list), m_api(api) {
+    : QWidget(parent),
+      m_list(list),
+      m_api(api),
+      m_colors({{"Bk", kNoColor}, {"Text", kNoColor}, {"TextTitle", kNoColor}, {"TextTitleSh", kNoColor}}) {
     m_search = new QLineEdit(this);
     m_search->setPlaceholderText(QString::fromStdString(Str(145, "Quick") + " " + Str(146, "Search")));
     m_search->setClearButtonEnabled(true);
@@ -36,6 +40,30 @@ CEnhTrackListWnd::CEnhTrackListWnd(CMainListCtrl* list, PrgAPI* api, QWidget* pa
     connect(&m_searchTimer, &QTimer::timeout, this, &CEnhTrackListWnd::RunSearch);
     connect(m_play, &QPushButton::clicked, this, &CEnhTrackListWnd::playAll);
     connect(m_enqueue, &QPushButton::clicked, this, &CEnhTrackListWnd::enqueueAll);
+    m_titleStyle = m_title->palette();
+    m_colors.SetOnChanged([this](int) { ApplyColors(); });
+}
+
+void CEnhTrackListWnd::ApplyColors() {
+    QPalette p = m_titleStyle;
+    const CtrlColor bk = m_colors.GetCtrlColor(COL_Bk), text = m_colors.GetCtrlColor(COL_Text);
+    auto toQColor = [](CtrlColor c) { return QColor(SkinColor::Red(c), SkinColor::Green(c), SkinColor::Blue(c)); };
+    if (bk != kNoColor) p.setColor(QPalette::Window, toQColor(bk));
+    if (text != kNoColor) p.setColor(QPalette::WindowText, toQColor(text));
+    m_title->setAutoFillBackground(bk != kNoColor);
+    m_title->setPalette(p);
+    m_title->setText(ColoredTitle());
+}
+
+QString CEnhTrackListWnd::ColoredTitle() const {
+    QString html = ToRichText(m_titleText);
+    const CtrlColor title = m_colors.GetCtrlColor(COL_TextTitle);
+    if (title == kNoColor) return html;
+    // The texts are escaped, so every "<b>" here is one of ours.
+    const QString color = QString::fromStdString(SkinColor::Format(title));
+    html.replace(QStringLiteral("<b>"), QStringLiteral("<b><font color=\"%1\">").arg(color));
+    html.replace(QStringLiteral("</b>"), QStringLiteral("</font></b>"));
+    return html;
 }
 
 std::string CEnhTrackListWnd::Str(int id, const char* fallback) const {
@@ -62,7 +90,10 @@ QString CEnhTrackListWnd::ToRichText(const std::string& title) {
     return out;
 }
 
-void CEnhTrackListWnd::SetTitle(const std::string& title) { m_title->setText(ToRichText(title)); }
+void CEnhTrackListWnd::SetTitle(const std::string& title) {
+    m_titleText = title;
+    m_title->setText(ColoredTitle());
+}
 
 QString CEnhTrackListWnd::TitleHtml() const { return m_title->text(); }
 

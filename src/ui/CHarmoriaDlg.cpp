@@ -94,6 +94,7 @@ CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
     api->RegisterReceiver(this);
     api->RegisterReceiver(m_playerBar);
     api->SetNotificationTarget(m_playerBar);
+    RegisterSkinnableWindows(*api);
     m_postedTimer.setInterval(500);
     connect(&m_postedTimer, &QTimer::timeout, this, [] {
         if (PrgAPI* a = PrgAPI::InstanceIfExists()) a->ProcessPostedMessages();
@@ -161,6 +162,7 @@ CHarmoriaDlg::~CHarmoriaDlg() {
     m_collectionTimer.stop();
     if (PrgAPI* api = PrgAPI::InstanceIfExists()) {
         if (MenuManager* menus = MenuManager::Get(*api)) menus->SetMainWindow({});
+        for (ICtrlColors* window : m_skinned) api->UnregisterSkinnable(window);
         if (m_tree) api->UnregisterSkinnable(m_tree);
         if (m_trackList) api->UnregisterSkinnable(m_trackList);
         api->UnregisterReceiver(this);
@@ -443,6 +445,23 @@ void CHarmoriaDlg::OnAppCommand(int command) {
             TRACE("@3 CHarmoriaDlg::OnAppCommand. Not available yet: %d\r\n", command);
             break;
     }
+}
+
+// ---- Skinnable windows ----
+
+void CHarmoriaDlg::RegisterSkinnableWindows(PrgAPI& api) {
+    const auto add = [this, &api](ICtrlColors* window, const char* section) {
+        api.RegisterSkinnable(window, section);
+        m_skinned.push_back(window);
+    };
+    add(m_playList->GetListCtrl(), "PlayList");
+    add(m_playerBar, "StatusBar");
+    if (m_trackWnd) add(m_trackWnd, "TrackListTitle");
+    for (QSplitter* splitter : {m_mainSplitter, m_treeSplitter, m_listSplitter}) {
+        m_splitterColors.push_back(std::make_unique<SplitterColors>(splitter));
+        add(m_splitterColors.back().get(), "Splitters");
+    }
+    for (CHarmoriaPane* pane : {m_sectionsPane, m_playListPane, m_trackListPane, m_viewerPane}) add(pane, "Panes");
 }
 
 // ---- Panes and splitters ----

@@ -7,11 +7,13 @@
 #include "core/app/ArgumentHandOver.h"
 #include "core/app/HMCtrlStrings.h"
 
+#include "ui/SplitterColors.h"
 #include "ui/SplitterLayout.h"
 
 #include <QMainWindow>
 #include <QTimer>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,8 @@ class CMainListCtrl;
 class CMainTreeCtrl;
 class CPlayListPane;
 class CStatusBarChDlg;
+class ICtrlColors;
+class PrgAPI;
 class QLabel;
 class QSplitter;
 class QStackedWidget;
@@ -90,6 +94,9 @@ protected:
 
 private:
     void BuildPanes(QWidget* parent);
+    // The play list, the player bar, the track-list title, the splitters and the panes take
+    // the skin's colours under their sections.
+    void RegisterSkinnableWindows(PrgAPI& api);
     CHarmoriaPane* MakePane(int titleId, const char* fallback);
     void ApplySplitters();
     void RestoreWindowState();
@@ -122,6 +129,8 @@ private:
     int m_viewerMode = 1;
     int m_collectionMark = 0;  // tracks the update had changed at the last refresh
     SplitterLayout m_mainLayout, m_treeLayout, m_listLayout;
+    std::vector<std::unique_ptr<SplitterColors>> m_splitterColors;
+    std::vector<ICtrlColors*> m_skinned;  // registered by RegisterSkinnableWindows
     QSystemTrayIcon* m_tray = nullptr;
     bool m_restoreMinimized = false;
     bool m_stateSaved = false;

@@ -6,15 +6,23 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "appearance/SkinColor.h"
 #include "ui/UiResources.h"
 
-CHarmoriaPane::CHarmoriaPane(const QString& title, QWidget* parent) : QWidget(parent), m_title(title) {
+namespace {
+QColor ToQColor(CtrlColor c) { return QColor(SkinColor::Red(c), SkinColor::Green(c), SkinColor::Blue(c)); }
+}  // namespace
+
+CHarmoriaPane::CHarmoriaPane(const QString& title, QWidget* parent)
+    : QWidget(parent),
+      m_colors({{"Bk", kNoColor}, {"CaptionBk", kNoColor}, {"CaptionText", kNoColor}}),
+      m_title(title) {
     // A pane folds down to its caption; its content may shrink to nothing.
     setMinimumHeight(kCaptionHeight);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
-    auto* caption = new QWidget(this);
+    auto* caption = m_captionBar = new QWidget(this);
     caption->setFixedHeight(kCaptionHeight);
     caption->setAutoFillBackground(true);
     caption->setBackgroundRole(QPalette::Mid);
@@ -35,6 +43,26 @@ CHarmoriaPane::CHarmoriaPane(const QString& title, QWidget* parent) : QWidget(pa
     m_cycle.setInterval(3000);
     connect(&m_cycle, &QTimer::timeout, this, &CHarmoriaPane::NextCaption);
     m_cycle.start();
+    m_paneStyle = palette();
+    m_captionBarStyle = caption->palette();
+    m_captionStyle = m_caption->palette();
+    m_colors.SetOnChanged([this](int) { ApplyColors(); });
+}
+
+void CHarmoriaPane::ApplyColors() {
+    QPalette pane = m_paneStyle, bar = m_captionBarStyle, text = m_captionStyle;
+    const CtrlColor bk = m_colors.GetCtrlColor(COL_Bk);
+    const CtrlColor captionBk = m_colors.GetCtrlColor(COL_CaptionBk);
+    const CtrlColor captionText = m_colors.GetCtrlColor(COL_CaptionText);
+    if (bk != kNoColor) pane.setColor(QPalette::Window, ToQColor(bk));
+    if (captionBk != kNoColor) bar.setColor(QPalette::Mid, ToQColor(captionBk));
+    if (captionText != kNoColor) text.setColor(QPalette::WindowText, ToQColor(captionText));
+    // The pane's own background shows only where no content covers it.
+    setAutoFillBackground(bk != kNoColor);
+    setPalette(pane);
+    m_captionBar->setPalette(bar);
+    m_caption->setPalette(text);
+    update();
 }
 
 void CHarmoriaPane::SetContent(QWidget* content) {

@@ -4,14 +4,17 @@
 #include <functional>
 #include <vector>
 
+#include <QPalette>
 #include <QTimer>
 #include <QWidget>
+
+#include "appearance/CtrlColorSet.h"
 
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
 
-class CHarmoriaPane : public QWidget {
+class CHarmoriaPane : public QWidget, public ICtrlColors {
     Q_OBJECT
 public:
     static constexpr int kCaptionHeight = 20;
@@ -25,10 +28,21 @@ public:
     QString CaptionText() const;
     void NextCaption();
 
+    // Skin colours; a colour left unset keeps the style's own.
+    enum ColorIndex { COL_Bk, COL_CaptionBk, COL_CaptionText };
+    void SetCtrlColor(int index, CtrlColor color) override { m_colors.SetCtrlColor(index, color); }
+    CtrlColor GetCtrlColor(int index) const override { return m_colors.GetCtrlColor(index); }
+    const char* GetCtrlColorName(int index) const override { return m_colors.GetCtrlColorName(index); }
+
 signals:
     void collapseClicked();
 
 private:
+    void ApplyColors();
+
+    CtrlColorSet m_colors;
+    QPalette m_paneStyle, m_captionBarStyle, m_captionStyle;  // the looks before any skin
+    QWidget* m_captionBar = nullptr;
     QLabel* m_caption = nullptr;
     QToolButton* m_collapse = nullptr;
     QVBoxLayout* m_layout = nullptr;

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "appearance/SkinColor.h"
 #include "collections/CollectionManager.h"
 #include "core/AppMessages.h"
 #include "core/app/ActionManager.h"
@@ -32,6 +33,8 @@ void Place(QWidget* w, const PlayerBarModel::Rect& r) {
 }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QColor ToQColor(CtrlColor c) { return QColor(SkinColor::Red(c), SkinColor::Green(c), SkinColor::Blue(c)); }
 
 // "<s>title</s> - artist" with the names escaped: a title is never markup.
 QString TitleHtml(const std::string& title, const std::string& artist) {
@@ -63,7 +66,8 @@ QProgressBar* MakeBusy(QWidget* parent) {
 }
 }  // namespace
 
-CStatusBarChDlg::CStatusBarChDlg(QWidget* parent) : QWidget(parent) {
+CStatusBarChDlg::CStatusBarChDlg(QWidget* parent)
+    : QWidget(parent), m_colors({{"Bk", kNoColor}, {"Text", kNoColor}, {"Slider1", kNoColor}, {"Slider2", kNoColor}}) {
     setFixedHeight(kHeight);
     m_start = MakeButton(UiResources::GetAppIcon());
     m_start->setIconSize(QSize(40, 40));
@@ -133,6 +137,36 @@ CStatusBarChDlg::CStatusBarChDlg(QWidget* parent) : QWidget(parent) {
     connect(&m_tickerTimer, &QTimer::timeout, this, &CStatusBarChDlg::ShowNextTickerMessage);
     ReloadStrings();
     Arrange();
+    m_barStyle = palette();
+    m_sliderStyle = m_position->palette();
+    m_colors.SetOnChanged([this](int) { ApplyColors(); });
+}
+
+void CStatusBarChDlg::ApplyColors() {
+    // The bar's children take its palette: every button, label, meter and the ticker.
+    QPalette bar = m_barStyle;
+    if (const CtrlColor bk = m_colors.GetCtrlColor(COL_Bk); bk != kNoColor) {
+        for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base})
+            bar.setColor(role, ToQColor(bk));
+    }
+    if (const CtrlColor text = m_colors.GetCtrlColor(COL_Text); text != kNoColor) {
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            bar.setColor(role, ToQColor(text));
+    }
+    setAutoFillBackground(m_colors.GetCtrlColor(COL_Bk) != kNoColor);
+    setPalette(bar);
+    // The position and volume sliders fill with the first slider colour over the second;
+    // the equalizer bands the other way round.
+    const CtrlColor s1 = m_colors.GetCtrlColor(COL_Slider1), s2 = m_colors.GetCtrlColor(COL_Slider2);
+    auto sliderPalette = [&](CtrlColor fill, CtrlColor groove) {
+        QPalette p = bar;
+        p.setColor(QPalette::Highlight, fill != kNoColor ? ToQColor(fill) : m_sliderStyle.color(QPalette::Highlight));
+        if (groove != kNoColor) p.setColor(QPalette::Base, ToQColor(groove));
+        return p;
+    };
+    for (QSlider* s : {m_position, m_volume}) s->setPalette(sliderPalette(s1, s2));
+    for (QSlider* s : m_bands) s->setPalette(sliderPalette(s2, s1));
+    update();
 }
 
 CStatusBarChDlg::~CStatusBarChDlg() {

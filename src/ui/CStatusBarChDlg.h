@@ -7,10 +7,12 @@
 #include <deque>
 #include <string>
 
+#include <QPalette>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
+#include "appearance/CtrlColorSet.h"
 #include "core/MessageViewer.h"
 #include "core/Receiver.h"
 #include "core/app/HMCtrlStrings.h"
@@ -22,7 +24,11 @@ class QProgressBar;
 class QSlider;
 class QToolButton;
 
-class CStatusBarChDlg : public QWidget, public Receiver, public MessageViewer, public HMCtrlStrings {
+class CStatusBarChDlg : public QWidget,
+                        public Receiver,
+                        public MessageViewer,
+                        public HMCtrlStrings,
+                        public ICtrlColors {
     Q_OBJECT
 public:
     static constexpr int kHeight = 56;
@@ -54,6 +60,12 @@ public:
     // kStartCommand, else the menu manager's application commands; false when unhandled.
     bool OnCommand(int command);
 
+    // Skin colours (section "StatusBar"); a colour left unset keeps the style's own.
+    enum ColorIndex { COL_Bk, COL_Text, COL_Slider1, COL_Slider2 };
+    void SetCtrlColor(int index, CtrlColor color) override { m_colors.SetCtrlColor(index, color); }
+    CtrlColor GetCtrlColor(int index) const override { return m_colors.GetCtrlColor(index); }
+    const char* GetCtrlColorName(int index) const override { return m_colors.GetCtrlColorName(index); }
+
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -64,8 +76,11 @@ private:
     void ShowNextTickerMessage();
     void ShowPlayerSettings();
     QToolButton* MakeButton(const QIcon& icon);
+    void ApplyColors();
 
     MediaPlayer* m_player = nullptr;
+    CtrlColorSet m_colors;
+    QPalette m_barStyle, m_sliderStyle;  // the looks before any skin
     QToolButton* m_start = nullptr;
     QToolButton* m_transport[5] = {};
     QToolButton* m_crossfade = nullptr;
