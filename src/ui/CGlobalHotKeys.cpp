@@ -36,6 +36,7 @@ bool CGlobalHotKeys::Start() {
 }
 
 void CGlobalHotKeys::OnHotKey(int id) {
+    TRACE("@3 CGlobalHotKeys::OnHotKey. id %d\r\n", id);
     PrgAPI* api = PrgAPI::InstanceIfExists();
     PlayerShortcuts::Key key;
     if (!api || !api->HasMediaPlayer() || !PlayerShortcuts::FromHotKeyId(id, key)) return;
