@@ -4,6 +4,7 @@
 #include "core/OptionTable.h"
 #include "core/Qlog.h"
 #include "core/TextEncoding.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,40 +13,12 @@
 #include <sys/stat.h>
 #include <vector>
 
+using testsupport::LogCapture;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
 namespace {
-
-// Collects log lines so a test can look for the warnings of bad input.
-class CaptureViewer : public AViewer {
-public:
-    explicit CaptureViewer(std::vector<std::string>* lines) : m_lines(lines) {}
-    bool Write(const std::string& line) override {
-        m_lines->push_back(line);
-        return true;
-    }
-    const char* GetType() const override { return "CAP"; }
-
-private:
-    std::vector<std::string>* m_lines;
-};
-
-class LogCapture {
-public:
-    LogCapture() {
-        Qlog::Instance()->Reset();
-        Qlog::Instance()->AddViewer(new CaptureViewer(&lines));
-    }
-    ~LogCapture() { Qlog::Instance()->Reset(); }
-    bool Contains(const std::string& text) const {
-        for (const auto& l : lines)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-};
 
 std::string Utf16File(const std::string& utf8) {
     return "\xFF\xFE" + TextEncoding::Utf8ToUtf16LE(utf8);

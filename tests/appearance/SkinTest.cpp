@@ -7,6 +7,7 @@
 #include "core/IniAppSettings.h"
 #include "core/IniFile.h"
 #include "core/Qlog.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,39 +20,12 @@
 #include <unistd.h>
 #include <vector>
 
+using testsupport::LogCapture;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
 
 namespace {
-
-class SkinLogViewer : public AViewer {
-public:
-    explicit SkinLogViewer(std::vector<std::string>* lines) : m_lines(lines) {}
-    bool Write(const std::string& line) override {
-        m_lines->push_back(line);
-        return true;
-    }
-    const char* GetType() const override { return "CAP"; }
-
-private:
-    std::vector<std::string>* m_lines;
-};
-
-class SkinLog {
-public:
-    SkinLog() {
-        Qlog::Instance()->Reset();
-        Qlog::Instance()->AddViewer(new SkinLogViewer(&lines));
-    }
-    ~SkinLog() { Qlog::Instance()->Reset(); }
-    bool Contains(const std::string& text) const {
-        for (const auto& l : lines)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-};
 
 // A home skins folder and an installed one, with helpers to make skins in either.
 class SkinFolders {
@@ -251,7 +225,7 @@ TEST(SkinManager, BadColourTextsAreLoggedAndLeaveTheWindowAlone) {
 
     CtrlColorSet trackList({{"Bk", kRed}, {"Text", kRed}, {"TextBk", kRed}, {"TextAlt", kRed}, {"TextSel", kRed}});
     CtrlColorSet pane({{"Bk", kRed}});
-    SkinLog log;
+    LogCapture log;
     m.ApplySkin(&trackList, "TrackList");
     m.ApplySkin(&pane, "Panes");  // a section the skin lacks
     EXPECT_TRUE(log.Contains("Invalid Color Value: '#FA963'"));
