@@ -7,13 +7,12 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "appearance/SkinColor.h"
 #include "core/Qlog.h"
 #include "ui/CollectionsDialogModel.h"
+#include "ui/QtSkinColor.h"
 #include "ui/UiResources.h"
 
 namespace {
-QColor ToQColor(CtrlColor c) { return QColor(SkinColor::Red(c), SkinColor::Green(c), SkinColor::Blue(c)); }
 
 const std::vector<CtrlColorEntry>& ColorEntries() {
     static const std::vector<CtrlColorEntry> entries = {

@@ -9,6 +9,7 @@
 #include "appearance/SkinColor.h"
 #include "core/app/PrgAPI.h"
 #include "ui/CMainListCtrl.h"
+#include "ui/QtSkinColor.h"
 #include "ui/TrackListModel.h"
 
 CEnhTrackListWnd::CEnhTrackListWnd(CMainListCtrl* list, PrgAPI* api, QWidget* parent)
@@ -47,9 +48,8 @@ CEnhTrackListWnd::CEnhTrackListWnd(CMainListCtrl* list, PrgAPI* api, QWidget* pa
 void CEnhTrackListWnd::ApplyColors() {
     QPalette p = m_titleStyle;
     const CtrlColor bk = m_colors.GetCtrlColor(COL_Bk), text = m_colors.GetCtrlColor(COL_Text);
-    auto toQColor = [](CtrlColor c) { return QColor(SkinColor::Red(c), SkinColor::Green(c), SkinColor::Blue(c)); };
-    if (bk != kNoColor) p.setColor(QPalette::Window, toQColor(bk));
-    if (text != kNoColor) p.setColor(QPalette::WindowText, toQColor(text));
+    if (bk != kNoColor) p.setColor(QPalette::Window, ToQColor(bk));
+    if (text != kNoColor) p.setColor(QPalette::WindowText, ToQColor(text));
     m_title->setAutoFillBackground(bk != kNoColor);
     m_title->setPalette(p);
     m_title->setText(ColoredTitle());

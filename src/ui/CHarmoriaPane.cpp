@@ -6,12 +6,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "appearance/SkinColor.h"
+#include "ui/QtSkinColor.h"
 #include "ui/UiResources.h"
-
-namespace {
-QColor ToQColor(CtrlColor c) { return QColor(SkinColor::Red(c), SkinColor::Green(c), SkinColor::Blue(c)); }
-}  // namespace
 
 CHarmoriaPane::CHarmoriaPane(const QString& title, QWidget* parent)
     : QWidget(parent),

@@ -12,7 +12,6 @@
 #include <QToolTip>
 #include <QWheelEvent>
 
-#include "appearance/SkinColor.h"
 #include "core/AppMessages.h"
 #include "core/AppSettings.h"
 #include "core/app/ActionManager.h"
@@ -22,6 +21,7 @@
 #include "playback/MediaPlayerEngine.h"
 #include "ui/MenuManager.h"
 #include "ui/PlayControlQMenu.h"
+#include "ui/QtSkinColor.h"
 #include "ui/UiResources.h"
 
 namespace {
@@ -32,7 +32,6 @@ const char* const kToolTipStyle =
     "body {font-size: 10pt; color:black; font-family:Tahoma}h1 {font-size: 20pt; color:#1010a0; "
     "font-family:Tahoma; font-weight:bold}h2 {font-size: 14pt; color:black; font-family:Tahoma; font-weight:bold}";
 
-QColor ToQColor(CtrlColor c) { return QColor(SkinColor::Red(c), SkinColor::Green(c), SkinColor::Blue(c)); }
 
 QString Html(const std::string& body) {
     return QStringLiteral("<html><head><style>%1</style></head><body>%2</body></html>")

@@ -12,7 +12,6 @@
 #include <QUrl>
 #include <chrono>
 
-#include "appearance/SkinColor.h"
 #include "core/AppMessages.h"
 #include "core/Qlog.h"
 #include "core/app/PrgAPI.h"
@@ -22,10 +21,10 @@
 #include "ui/MenuManager.h"
 #include "ui/PlayControlQMenu.h"
 #include "ui/PlayListPaneModel.h"
+#include "ui/QtSkinColor.h"
 #include "ui/UiResources.h"
 
 namespace {
-QColor ToQColor(CtrlColor c) { return QColor(SkinColor::Red(c), SkinColor::Green(c), SkinColor::Blue(c)); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 const std::vector<CtrlColorEntry>& ColorEntries() {

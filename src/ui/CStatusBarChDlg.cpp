@@ -10,7 +10,6 @@
 #include <QStyle>
 #include <QToolButton>
 
-#include "appearance/SkinColor.h"
 #include "collections/CollectionManager.h"
 #include "core/AppMessages.h"
 #include "core/app/ActionManager.h"
@@ -22,6 +21,7 @@
 #include "ui/MenuManager.h"
 #include "ui/PlayControlQMenu.h"
 #include "ui/PlayerBarModel.h"
+#include "ui/QtSkinColor.h"
 #include "ui/UiResources.h"
 
 namespace {
@@ -34,7 +34,6 @@ void Place(QWidget* w, const PlayerBarModel::Rect& r) {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-QColor ToQColor(CtrlColor c) { return QColor(SkinColor::Red(c), SkinColor::Green(c), SkinColor::Blue(c)); }
 
 // "<s>title</s> - artist" with the names escaped: a title is never markup.
 QString TitleHtml(const std::string& title, const std::string& artist) {
