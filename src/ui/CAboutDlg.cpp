@@ -1,7 +1,7 @@
 #include "ui/CAboutDlg.h"
 
 #include "core/HomeFolder.h"
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>

@@ -3,7 +3,7 @@
 // pictures. OK writes the edits into the sheet's data.
 #include <QDialog>
 
-#include "core/app/AlbumProperties.h"
+#include "app/AlbumProperties.h"
 
 class CPropertyPicturePage;
 class CPropertyTextPage;

@@ -3,7 +3,7 @@
 // similar artists (shown only). OK writes the edits into the sheet's data.
 #include <QDialog>
 
-#include "core/app/ArtistProperties.h"
+#include "app/ArtistProperties.h"
 
 class CPropertyPicturePage;
 class CPropertyTextPage;

@@ -7,7 +7,7 @@
 
 #include "core/AppMessages.h"
 #include "core/Qlog.h"
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "ui/CCollectionsList.h"
 #include "ui/PlayControlQMenu.h"
 #include "ui/UiResources.h"

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "appearance/SkinColor.h"
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "ui/CMainListCtrl.h"
 #include "ui/QtSkinColor.h"
 #include "ui/TrackListModel.h"

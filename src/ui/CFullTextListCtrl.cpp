@@ -4,7 +4,7 @@
 #include <QHeaderView>
 #include <QMenu>
 
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "library/SQLManager.h"
 #include "ui/SearchDialogModel.h"
 #include "ui/UiResources.h"

@@ -2,8 +2,8 @@
 
 #include "core/OptionTable.h"
 #include "core/Qlog.h"
-#include "core/app/HotKeyManager.h"
-#include "core/app/PrgAPI.h"
+#include "app/HotKeyManager.h"
+#include "app/PrgAPI.h"
 #include "platform/x11/X11HotKeyGrabber.h"
 #include "ui/PlayerShortcuts.h"
 

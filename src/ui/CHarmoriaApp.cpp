@@ -3,7 +3,7 @@
 #include "core/HomeFolder.h"
 #include "core/Qlog.h"
 #include "collections/CollectionManager.h"
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "platform/singleinstance/SingleInstance.h"
 #include "ui/CGlobalHotKeys.h"
 #include "ui/CHarmoriaDlg.h"

@@ -4,8 +4,8 @@
 // the refresh every 15 s while a collection is scanned), the keys, the tray icon and the
 // hand-over of a second start's arguments.
 #include "core/Receiver.h"
-#include "core/app/ArgumentHandOver.h"
-#include "core/app/HMCtrlStrings.h"
+#include "app/ArgumentHandOver.h"
+#include "app/HMCtrlStrings.h"
 
 #include "ui/SplitterColors.h"
 #include "ui/SplitterLayout.h"

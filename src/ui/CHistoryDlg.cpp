@@ -16,8 +16,8 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include "core/app/AppUserInterface.h"
-#include "core/app/PrgAPI.h"
+#include "app/AppUserInterface.h"
+#include "app/PrgAPI.h"
 #include "ui/CHistListCtrl.h"
 #include "ui/UiResources.h"
 

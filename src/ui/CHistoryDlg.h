@@ -10,7 +10,7 @@
 #include <array>
 #include <string>
 
-#include "core/app/HMCtrlStrings.h"
+#include "app/HMCtrlStrings.h"
 #include "ui/HistoryDialogModel.h"
 
 class CHistListCtrl;

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 #include "core/AtomicFile.h"
-#include "core/app/ActionManager.h"
-#include "core/app/PrgAPI.h"
+#include "app/ActionManager.h"
+#include "app/PrgAPI.h"
 #include "info/InfoDownloadManager.h"
 #include "info/LocalPictureManager.h"
 #include "library/SQLManager.h"

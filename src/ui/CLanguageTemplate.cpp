@@ -2,7 +2,7 @@
 
 #include "appearance/LanguageManager.h"
 #include "core/HomeFolder.h"
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "ui/CLanguagesPage.h"
 
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "ui/CLanguageTemplate.h"
 
 #include <QHBoxLayout>

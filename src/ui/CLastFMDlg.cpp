@@ -1,7 +1,7 @@
 #include "ui/CLastFMDlg.h"
 
 #include "core/AppSettings.h"
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "tracking/LastFMServices.h"
 
 #include <QDialogButtonBox>

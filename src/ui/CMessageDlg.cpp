@@ -1,6 +1,6 @@
 #include "ui/CMessageDlg.h"
 
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

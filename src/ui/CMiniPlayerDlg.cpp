@@ -14,8 +14,8 @@
 
 #include "core/AppMessages.h"
 #include "core/AppSettings.h"
-#include "core/app/ActionManager.h"
-#include "core/app/PrgAPI.h"
+#include "app/ActionManager.h"
+#include "app/PrgAPI.h"
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"

@@ -3,7 +3,7 @@
 // value all the tracks share; OK writes the fields back into the sheet's data.
 #include <QDialog>
 
-#include "core/app/MultipleTrackProperties.h"
+#include "app/MultipleTrackProperties.h"
 
 class QLineEdit;
 class QPlainTextEdit;

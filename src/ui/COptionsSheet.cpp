@@ -1,7 +1,7 @@
 #include "ui/COptionsSheet.h"
 
-#include "core/app/HotKeyManager.h"
-#include "core/app/PrgAPI.h"
+#include "app/HotKeyManager.h"
+#include "app/PrgAPI.h"
 #include "info/IInfoProvider.h"
 #include "info/InfoProviderFactory.h"
 #include "info/InfoRetrievalPage.h"

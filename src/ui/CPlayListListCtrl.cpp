@@ -14,7 +14,7 @@
 
 #include "core/AppMessages.h"
 #include "core/Qlog.h"
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "library/DataRecords.h"
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"

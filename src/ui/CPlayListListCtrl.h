@@ -10,7 +10,7 @@
 #include <QListView>
 
 #include "appearance/CtrlColorSet.h"
-#include "core/app/HMCtrlStrings.h"
+#include "app/HMCtrlStrings.h"
 #include "library/DataRecords.h"
 
 class MediaPlayer;

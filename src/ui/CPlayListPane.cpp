@@ -3,7 +3,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "ui/CPlayListListCtrl.h"
 #include "ui/MenuManager.h"
 #include "ui/PlayControlQMenu.h"

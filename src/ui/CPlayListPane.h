@@ -4,7 +4,7 @@
 // (title, play mode, current item, focus key).
 #include <QWidget>
 
-#include "core/app/HMCtrlStrings.h"
+#include "app/HMCtrlStrings.h"
 
 class CPlayListListCtrl;
 class MediaPlayer;

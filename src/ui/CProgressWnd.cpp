@@ -1,6 +1,6 @@
 #include "ui/CProgressWnd.h"
 
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -5,7 +5,7 @@
 // applies them on OK.
 #include <QWidget>
 
-#include "core/app/PropertyPicturePage.h"
+#include "app/PropertyPicturePage.h"
 
 class QListWidget;
 class QPushButton;

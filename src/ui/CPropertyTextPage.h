@@ -2,7 +2,7 @@
 // A text page of the property sheets: one stored text, edited as plain text.
 #include <QWidget>
 
-#include "core/app/PropertyTextPage.h"
+#include "app/PropertyTextPage.h"
 
 class QPlainTextEdit;
 

@@ -1,8 +1,8 @@
 #include "ui/CQuizRunningDlg.h"
 
 #include "core/Qlog.h"
-#include "core/app/PrgAPI.h"
-#include "core/app/QuizGame.h"
+#include "app/PrgAPI.h"
+#include "app/QuizGame.h"
 #include "ui/CMillionaireButton.h"
 #include "ui/VisualizationView.h"
 

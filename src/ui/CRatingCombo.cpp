@@ -1,6 +1,6 @@
 #include "ui/CRatingCombo.h"
 
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 
 CRatingCombo::CRatingCombo(QWidget* parent) : QComboBox(parent) {
     PrgAPI* api = PrgAPI::InstanceIfExists();

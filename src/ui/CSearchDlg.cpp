@@ -16,7 +16,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "ui/CFullTextListCtrl.h"
 #include "ui/CMainListCtrl.h"
 #include "ui/UiResources.h"

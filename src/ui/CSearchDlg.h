@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "core/app/HMCtrlStrings.h"
+#include "app/HMCtrlStrings.h"
 #include "ui/SearchDialogModel.h"
 
 class CFullTextListCtrl;

@@ -2,8 +2,8 @@
 
 #include "appearance/SkinManager.h"
 #include "core/AppSettings.h"
-#include "core/app/AppUserInterface.h"
-#include "core/app/PrgAPI.h"
+#include "app/AppUserInterface.h"
+#include "app/PrgAPI.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -12,8 +12,8 @@
 
 #include "collections/CollectionManager.h"
 #include "core/AppMessages.h"
-#include "core/app/ActionManager.h"
-#include "core/app/PrgAPI.h"
+#include "app/ActionManager.h"
+#include "app/PrgAPI.h"
 #include "info/InfoDownloadManager.h"
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"

@@ -15,7 +15,7 @@
 #include "appearance/CtrlColorSet.h"
 #include "core/MessageViewer.h"
 #include "core/Receiver.h"
-#include "core/app/HMCtrlStrings.h"
+#include "app/HMCtrlStrings.h"
 
 class MediaPlayer;
 class QLabel;

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "core/app/TrackProperties.h"
+#include "app/TrackProperties.h"
 
 class CPropertyTextPage;
 class QLineEdit;

@@ -4,8 +4,8 @@
 #include <map>
 #include <tuple>
 
-#include "core/app/ActionManager.h"
-#include "core/app/PrgAPI.h"
+#include "app/ActionManager.h"
+#include "app/PrgAPI.h"
 #include "library/DataRecordsXmlSerializer.h"
 #include "library/SQLManager.h"
 #include "library/TracksFilter.h"

@@ -1,6 +1,6 @@
 #include "ui/HotKeyCodes.h"
 
-#include "core/app/HotKeyManager.h"
+#include "app/HotKeyManager.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #pragma once
 // The stored form of a global hot key (virtual key << 16 | modifiers, see
-// core/app/HotKeyManager.h) and the toolkit's key combinations, both ways.
+// app/HotKeyManager.h) and the toolkit's key combinations, both ways.
 #include <QKeyCombination>
 
 class HotKeyCodes {

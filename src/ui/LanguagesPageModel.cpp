@@ -3,7 +3,7 @@
 #include "appearance/LanguageManager.h"
 #include "core/AppSettings.h"
 #include "core/TextFormat.h"
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "core/app/HMCtrlStrings.h"
-#include "core/app/IMenuManager.h"
+#include "app/HMCtrlStrings.h"
+#include "app/IMenuManager.h"
 #include "ui/MenuEntry.h"
 
 class MediaPlayer;

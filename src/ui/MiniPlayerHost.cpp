@@ -1,6 +1,6 @@
 #include "ui/MiniPlayerHost.h"
 
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "ui/CMiniPlayerDlg.h"
 #include "ui/MiniPlayerModel.h"
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "core/TextFormat.h"
-#include "core/app/ActionManager.h"
-#include "core/app/PrgAPI.h"
+#include "app/ActionManager.h"
+#include "app/PrgAPI.h"
 #include "library/DataRecords.h"
 #include "library/HistoryRecords.h"
 #include "library/SQLManager.h"

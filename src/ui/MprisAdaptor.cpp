@@ -11,7 +11,7 @@
 
 #include "core/AppMessages.h"
 #include "core/Qlog.h"
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "info/LocalPictureManager.h"
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"

@@ -6,8 +6,8 @@
 
 #include "core/AppMessages.h"
 #include "core/Qlog.h"
-#include "core/app/ActionManager.h"
-#include "core/app/PrgAPI.h"
+#include "app/ActionManager.h"
+#include "app/PrgAPI.h"
 #include "library/TracksFilter.h"
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"

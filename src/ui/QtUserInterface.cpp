@@ -1,6 +1,6 @@
 #include "ui/QtUserInterface.h"
 
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "ui/CAlbumPropertiesDlg.h"
 #include "ui/CArtistPropertiesDlg.h"
 #include "ui/CAboutDlg.h"

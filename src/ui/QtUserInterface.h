@@ -2,7 +2,7 @@
 // PrgAPI's windows in the desktop program: message boxes, the progress window, the
 // release of the shared fonts and icons, and the desktop's services (clipboard, file
 // manager, default applications, file and folder choosers).
-#include "core/app/AppUserInterface.h"
+#include "app/AppUserInterface.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <ctime>
 
-#include "core/app/ActionManager.h"
-#include "core/app/PrgAPI.h"
+#include "app/ActionManager.h"
+#include "app/PrgAPI.h"
 #include "library/SQLManager.h"
 
 namespace {

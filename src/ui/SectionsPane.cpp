@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/OptionTable.h"
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "ui/CMainTreeCtrl.h"
 #include "ui/MenuManager.h"
 #include "ui/PlayControlQMenu.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "core/AppSettings.h"
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "library/SQLManager.h"
 #include "ui/UiTextCompare.h"
 

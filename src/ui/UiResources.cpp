@@ -3,7 +3,7 @@
 #include "ui/IconPainter.h"
 
 #include "core/HomeFolder.h"
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 
 #include <QFile>
 #include <QPainter>

@@ -1,5 +1,5 @@
 // Global hot keys between the toolkit's key combinations and their stored form.
-#include "core/app/HotKeyManager.h"
+#include "app/HotKeyManager.h"
 #include "ui/HotKeyCodes.h"
 #include "ui/PlayerShortcuts.h"
 

@@ -2,7 +2,7 @@
 // the window state kept in "MAINDLG".
 #include "core/AppMessages.h"
 #include "core/AppSettings.h"
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
 #include "support/TestSupport.h"

@@ -4,7 +4,7 @@
 #include "collections/CollectionManager.h"
 #include "core/AppMessages.h"
 #include "core/MessageDetails.h"
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "library/SQLManager.h"
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"
@@ -18,8 +18,8 @@
 #include "ui/CPlayListPane.h"
 #include "ui/PlayerShortcuts.h"
 #include "ui/QtUserInterface.h"
-#include "core/app/AlbumProperties.h"
-#include "core/app/ArtistProperties.h"
+#include "app/AlbumProperties.h"
+#include "app/ArtistProperties.h"
 
 #include "UiTestSupport.h"
 

@@ -1,6 +1,6 @@
 #include "core/AppMessages.h"
 #include "core/Receiver.h"
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "ui/CHarmoriaApp.h"
 #include "ui/CHarmoriaDlg.h"
 #include "ui/CMessageDlg.h"

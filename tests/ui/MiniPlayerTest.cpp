@@ -1,7 +1,7 @@
 #include "core/AppMessages.h"
 #include "core/AppSettings.h"
 #include "core/Receiver.h"
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "library/DbDateTime.h"
 #include "library/SQLManager.h"
 #include "playback/MediaPlayList.h"

@@ -1,5 +1,5 @@
 #include "core/AppMessages.h"
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "info/LocalPictureManager.h"
 #include "library/SQLManager.h"
 #include "playback/MediaPlayList.h"

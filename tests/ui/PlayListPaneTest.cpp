@@ -1,6 +1,6 @@
 #include "core/AppMessages.h"
-#include "core/app/AppUserInterface.h"
-#include "core/app/PrgAPI.h"
+#include "app/AppUserInterface.h"
+#include "app/PrgAPI.h"
 #include "library/SQLManager.h"
 #include "tagging/TagInfo.h"
 #include "playback/FullTracksPlayList.h"

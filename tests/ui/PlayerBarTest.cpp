@@ -1,5 +1,5 @@
 #include "core/AppMessages.h"
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"

@@ -1,10 +1,10 @@
 // The property sheets show their data and hand back the user's edits; the track list and
 // the section tree open them and react to a change.
 #include "UiTestSupport.h"
-#include "core/app/AlbumProperties.h"
-#include "core/app/ArtistProperties.h"
-#include "core/app/MultipleTrackProperties.h"
-#include "core/app/TrackProperties.h"
+#include "app/AlbumProperties.h"
+#include "app/ArtistProperties.h"
+#include "app/MultipleTrackProperties.h"
+#include "app/TrackProperties.h"
 #include "support/TestSupport.h"
 #include "ui/CAlbumPropertiesDlg.h"
 #include "ui/CArtistPropertiesDlg.h"

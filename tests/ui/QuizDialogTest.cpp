@@ -1,8 +1,8 @@
 // The music quiz's window over a game with a fake library: what it shows in each state and
 // what its buttons do. The quiz player plays on the null output.
 #include "UiTestSupport.h"
-#include "core/app/QuizGame.h"
-#include "core/app/QuizTrackSource.h"
+#include "app/QuizGame.h"
+#include "app/QuizTrackSource.h"
 #include "playback/MediaPlayer.h"
 #include "support/TestSupport.h"
 #include "ui/CMillionaireButton.h"

@@ -1,5 +1,5 @@
-#include "core/app/ActionManager.h"
-#include "core/app/PrgAPI.h"
+#include "app/ActionManager.h"
+#include "app/PrgAPI.h"
 #include "library/SQLManager.h"
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"

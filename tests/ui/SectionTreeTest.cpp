@@ -8,7 +8,7 @@
 #include "core/AppMessages.h"
 #include "core/OptionTable.h"
 #include "core/Receiver.h"
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "library/QueryTestLibrary.h"
 #include "ui/CMainListCtrl.h"
 #include "ui/CMainTreeCtrl.h"

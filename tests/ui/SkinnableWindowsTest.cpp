@@ -1,7 +1,7 @@
 // The main window's skinnable windows: each registered under its skin section, recoloured
 // by a skin, and drawn in the style's own colours while no skin has set any.
 #include "appearance/SkinManager.h"
-#include "core/app/PrgAPI.h"
+#include "app/PrgAPI.h"
 #include "support/TestSupport.h"
 #include "ui/CEnhTrackListWnd.h"
 #include "ui/CHarmoriaDlg.h"

@@ -1,5 +1,5 @@
 // Global hot keys on a real X server of our own (Xvfb); skipped where none can be started.
-#include "core/app/HotKeyManager.h"
+#include "app/HotKeyManager.h"
 #include "platform/x11/X11HotKeyGrabber.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/x11/X11HotKeyGrabber.h"
 
 #include "core/Qlog.h"
-#include "core/app/HotKeyManager.h"
+#include "app/HotKeyManager.h"
 
 #include <X11/XF86keysym.h>
 #include <X11/Xlib.h>

@@ -3,7 +3,7 @@
 // numbering of HotKeyManager.h) is grabbed on the root window, also with NumLock and
 // CapsLock held, so it reaches this program whichever window has the focus. Everything is
 // ungrabbed when the grabber goes.
-#include "core/app/HotKeyRegistrar.h"
+#include "app/HotKeyRegistrar.h"
 
 #include <map>
 #include <memory>

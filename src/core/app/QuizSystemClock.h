@@ -1,9 +1,0 @@
-#pragma once
-// The quiz's clock in the program: the monotonic clock and the system time.
-#include "core/app/QuizClock.h"
-
-class QuizSystemClock : public QuizClock {
-public:
-    int64_t TickMs() override;
-    std::time_t Now() override;
-};

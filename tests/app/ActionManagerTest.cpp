@@ -1,0 +1,202 @@
+// The program's commands on a real library, real files and the real player.
+#include "AppTestSupport.h"
+#include "app/ActionManager.h"
+#include "app/PrgAPI.h"
+#include "library/SQLManager.h"
+#include "playback/MediaPlayList.h"
+#include "playback/MediaPlayer.h"
+#include "playback/MediaPlayerEngine.h"
+#include "support/TestSupport.h"
+#include "tagging/EnhTagLibTagger.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+using testsupport::TempDir;
+
+namespace {
+
+class ActionManagerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(testsupport::MakeTone(media.file("tone.mp3"), 440, 2.0)); }
+    void SetUp() override {
+        setenv("HARMORIA_AUDIO_OUTPUT", "null", 1);
+        PrgAPI::SetHomeFolder(home.path());
+        PrgAPI::SetUserInterface(&ui);
+        api = PrgAPI::Instance();
+        actions = api->GetActionManager();
+        sql = api->GetSQLManager();
+        ASSERT_NE(sql, nullptr);
+        CollectionRecord c;
+        c.name = "Main";
+        c.location = files.path();
+        c.type = 1;
+        ASSERT_TRUE(sql->AddCollectionRecord(c));
+        collection = c.ID;
+        CollectionRecord v;
+        v.name = "Imported";
+        v.location = "/lists/x.xml";
+        v.type = 4;
+        ASSERT_TRUE(sql->AddCollectionRecord(v));
+        virtualCollection = v.ID;
+    }
+    void TearDown() override {
+        PrgAPI::DeleteInstance();
+        PrgAPI::SetUserInterface(nullptr);
+        unsetenv("HARMORIA_AUDIO_OUTPUT");
+    }
+    // A library track over a copy of the tone (or over nothing, for a virtual track).
+    FullTrackRecordSP Track(const std::string& name, bool virtualTrack = false) {
+        const std::string path = virtualTrack ? "/lists/" + name + ".mp3" : files.file(name + ".mp3");
+        if (!virtualTrack) testsupport::WriteFile(path, testsupport::ReadFile(media.file("tone.mp3")));
+        TagInfo tag;
+        tag.Title = name;
+        tag.Artist = "Artist";
+        tag.ValidFields = TIF_Title | TIF_Artist;
+        const int id = sql->AddNewTrackFromTagInfo(virtualTrack ? virtualCollection : collection, path, tag);
+        FullTrackRecordSP t;
+        EXPECT_TRUE(sql->GetFullTrackRecord(id, t));
+        return t;
+    }
+    static TagInfo FileTags(const std::string& path) {
+        EnhTagLibTagger tagger;
+        tagger.SetOption(0, 100);
+        TagInfo tag;
+        tagger.Read(path, tag);
+        return tag;
+    }
+
+    static TempDir media;
+    TempDir home, files;
+    apptest::FakeUi ui;
+    PrgAPI* api = nullptr;
+    ActionManager* actions = nullptr;
+    SQLManager* sql = nullptr;
+    int collection = 0, virtualCollection = 0;
+};
+TempDir ActionManagerTest::media;
+
+}  // namespace
+
+TEST_F(ActionManagerTest, FindsFilesByCollectionKindAndTellsTheUserOfMissingOnes) {
+    const std::string present = media.file("tone.mp3");
+    const struct {
+        std::string location;
+        int type;
+        bool found;
+    } cases[] = {{present, 1, true},        {present, 0, true},  {present, 3, true},          {present, 5, true},
+                 {"/no/such.mp3", 1, false}, {"#x.mp3", 0, false}, {"/virtual/any.mp3", 4, true},
+                 {"cda://1", 6, false},      {present, 9, false}};
+    for (const auto& c : cases) {
+        std::string location = c.location;
+        EXPECT_EQ(actions->PathFileExistsEx(location, c.type, false), c.found) << c.location << " " << c.type;
+    }
+    EXPECT_TRUE(actions->GetUserLog().empty());
+    std::string missing = "/no/such.mp3";
+    actions->PathFileExistsEx(missing, 1, true);
+    ASSERT_EQ(actions->GetUserLog().size(), 1u);
+    EXPECT_EQ(actions->GetUserLog()[0], "Can' t Locate File! ('/no/such.mp3')");
+}
+
+TEST_F(ActionManagerTest, TaggingFollowsTheOptions) {
+    const std::string path = Track("Song")->track.location;
+    TagInfo tag;
+    tag.Title = "New Title";
+    tag.Rating = 200;
+    tag.ValidFields = TIF_Title | TIF_Rating;
+    api->SetOption(OPT_TAG_Enabled, 0);
+    EXPECT_TRUE(actions->TagTrack(path, tag));
+    EXPECT_NE(FileTags(path).Title, "New Title") << "tagging off leaves the file alone";
+    api->SetOption(OPT_TAG_Enabled, 1);
+    api->SetOption(OPT_TAG_WriteRating, 0);
+    TagInfo ratingOnly;
+    ratingOnly.Rating = 200;
+    ratingOnly.ValidFields = TIF_Rating;
+    EXPECT_TRUE(actions->TagTrack(path, ratingOnly)) << "nothing left to write";
+    EXPECT_TRUE(actions->TagTrack(path, tag));
+    EXPECT_EQ(FileTags(path).Title, "New Title");
+    EXPECT_EQ(FileTags(path).ValidFields & TIF_Rating, 0u) << "the rating was not written";
+}
+
+TEST_F(ActionManagerTest, RatingGoesToLibraryAndFileOnlyWhereItChanges) {
+    FullTrackRecordSP a = Track("A"), b = Track("B"), v = Track("V", true);
+    api->SetOption(OPT_TAG_Enabled, 1);
+    api->SetOption(OPT_TAG_WriteRating, 1);
+    ASSERT_TRUE(actions->SetTrackRating({a, b, v}, 150));
+    for (const auto& t : {a, b, v}) {
+        FullTrackRecordSP stored;
+        ASSERT_TRUE(sql->GetFullTrackRecord(t->track.ID, stored));
+        EXPECT_EQ(stored->track.rating, 150) << t->track.name;
+    }
+    EXPECT_EQ(FileTags(a->track.location).Rating, 150);
+    // The same rating again writes nothing.
+    const std::string before = testsupport::ReadFile(a->track.location);
+    ASSERT_TRUE(actions->SetTrackRating({a}, 150));
+    EXPECT_EQ(testsupport::ReadFile(a->track.location), before);
+}
+
+TEST_F(ActionManagerTest, DeletingRemovesFilesAndRecordsAndVirtualTracksOnlyFromTheLibrary) {
+    FullTrackRecordSP file = Track("Gone"), virt = Track("Virtual", true), missing = Track("Missing");
+    unlink(missing->track.location.c_str());
+    FullTrackRecordCollection tracks = {file, virt, missing};
+    const int missingID = missing->track.ID;
+    EXPECT_TRUE(actions->DeleteFiles(tracks));
+    EXPECT_EQ(file->track.ID, 0);
+    EXPECT_EQ(virt->track.ID, 0);
+    EXPECT_EQ(missing->track.ID, missingID) << "kept: its file could not be deleted";
+    EXPECT_NE(access(files.file("Gone.mp3").c_str(), F_OK), 0);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes[0].text.find("The file could not been deleted"), std::string::npos);
+    FullTrackRecordCollection none = {missing};
+    EXPECT_FALSE(actions->DeleteFiles(none));
+    EXPECT_EQ(actions->GetUserLog().back(), "Operation Failed");
+}
+
+TEST_F(ActionManagerTest, CopyingNeverOverwrites) {
+    FullTrackRecordSP a = Track("A");
+    TempDir target;
+    testsupport::WriteFile(target.file("A.mp3"), "mine");
+    EXPECT_TRUE(actions->CopyFilesToFolder({a}, &target.path()));
+    EXPECT_EQ(testsupport::ReadFile(target.file("A.mp3")), "mine");
+    EXPECT_EQ(testsupport::ReadFile(target.file("A (2).mp3")), testsupport::ReadFile(a->track.location));
+    EXPECT_FALSE(actions->CopyFilesToFolder({a}, nullptr)) << "no folder chooser here";
+}
+
+TEST_F(ActionManagerTest, PlayLogsAChosenTrackAndPlaysIt) {
+    FullTrackRecordSP a = Track("A"), b = Track("B"), v = Track("V", true);
+    MediaPlayer* player = api->GetMediaPlayer();
+    player->GetPlayList()->InsertLocation("/old/item.mp3", -1);
+    ASSERT_TRUE(actions->Play(player, {a}));
+    EXPECT_EQ(player->GetPlayList()->GetCount(), 1);
+    EXPECT_EQ(player->GetEngine()->GetPlayState(), PS_Playing);
+    FullHistLogRecordCollection log;
+    ASSERT_TRUE(sql->GetHistLogRecords(log, nullptr, nullptr, nullptr, nullptr, 2));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0]->track.name, "A");
+    // Enqueued after the playing item; the list holds the library records themselves.
+    ASSERT_TRUE(actions->Enqueue(player, {b}));
+    ASSERT_TRUE(actions->EnqueueAfter(player, {b}));
+    EXPECT_EQ(player->GetPlayList()->GetFullTrack(1), b);
+    EXPECT_EQ(player->GetPlayList()->GetCount(), 3);
+    ASSERT_TRUE(actions->Play(player, {a, b}));
+    EXPECT_EQ(log.size(), 1u);
+    log.clear();
+    sql->GetHistLogRecords(log, nullptr, nullptr, nullptr, nullptr, 2);
+    EXPECT_EQ(log.size(), 1u) << "several tracks are not a choice of one";
+}
+
+TEST_F(ActionManagerTest, TitlesChangeCaseInTheLibraryAndTheUserLogKeepsTheNewest101) {
+    FullTrackRecordSP t = Track("HELLO WORLD (LIVE),AGAIN");
+    ASSERT_TRUE(actions->ChangeCaseFiles({t}, 3));
+    FullTrackRecordSP stored;
+    ASSERT_TRUE(sql->GetFullTrackRecord(t->track.ID, stored));
+    EXPECT_EQ(stored->track.name, "Hello World (Live),Again");
+
+    for (int i = 1; i <= 102; ++i) actions->LogUserMessage("message " + std::to_string(i), "", 1);
+    const std::vector<std::string> log = actions->GetUserLog();
+    ASSERT_EQ(log.size(), 101u);
+    EXPECT_EQ(log.front(), "message 2");
+    EXPECT_EQ(log.back(), "message 102");
+}
