@@ -61,15 +61,17 @@ int BassInstance::GetCount() {
     return g_count;
 }
 
+bool BassInstance::IsSupportedVersion(uint32_t version) { return (version >> 16) == AudioLibrary::kInterfaceLevel; }
+
 bool BassInstance::InitBass() {
     std::lock_guard<std::recursive_mutex> lock(g_lock);
     TRACE("@2 BassInstance::InitBass.\r\n");
     if (g_initialised) return true;
-    if ((AudioLibrary::GetVersion() >> 16) != 0x0204) {
+    if (!IsSupportedVersion(AudioLibrary::GetVersion())) {
         TRACE("@0BassInstance::InitBass. An incorrect version of BASS.DLL was loaded\r\n");
         return false;
     }
-    if ((AudioLibrary::GetFxVersion() >> 16) != 0x0204) {
+    if (!IsSupportedVersion(AudioLibrary::GetFxVersion())) {
         TRACE("An incorrect version of BASS_FX.DLL was loaded (2.4 is required)\r\n");
         return false;
     }

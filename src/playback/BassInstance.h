@@ -2,6 +2,7 @@
 // Counts the users of the audio layer: the first reference initialises it (and loads
 // the decoder "plug-ins"), the last one frees it. Also keeps the list of playable
 // extensions, which grows with every plug-in whose decoders are present.
+#include <cstdint>
 #include <string>
 
 class BassInstance {
@@ -13,6 +14,9 @@ public:
     static void Release();
     static int GetCount();
 
+    // Whether a version word of the audio layer (or its effects part) has the interface
+    // level the engines are written for; the build in the low word does not matter.
+    static bool IsSupportedVersion(uint32_t version);
     // Initialises the audio layer once (true at once when it already is).
     static bool InitBass();
     // Appends the plug-in's extensions to the playable list when the decoders behind it

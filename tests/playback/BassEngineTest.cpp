@@ -54,6 +54,14 @@ TEST_F(BassEngineTest, InstanceInitialisesOnceAndFreesWithTheLastReference) {
     EXPECT_EQ(1, log.Count("BassInstance Freeing Bass"));
 }
 
+TEST(BassInstanceVersion, ALargeBuildNumberIsStillTheSupportedLevel) {
+    for (uint32_t build : {1u, 0xFFFFu, 0x10000u, 70000u, 0xFFFFFFFFu})
+        EXPECT_TRUE(BassInstance::IsSupportedVersion(AudioLibrary::MakeVersion(build))) << build;
+    // Another interface level is refused, whatever its low word.
+    for (uint32_t other : {0x02030000u, 0x02050000u, 0x0205FFFFu, 0x00000204u})
+        EXPECT_FALSE(BassInstance::IsSupportedVersion(other)) << std::hex << other;
+}
+
 TEST_F(BassEngineTest, PlayableCheckUsesTheExtensionList) {
     BassEngine engine;
     struct Case {

@@ -55,8 +55,8 @@ constexpr PluginDecoders kPlugins[] = {
 
 }  // namespace
 
-uint32_t AudioLibrary::GetVersion() { return 0x02040000u | HARMORIA_BUILD_NUMBER; }
-uint32_t AudioLibrary::GetFxVersion() { return 0x02040000u | HARMORIA_BUILD_NUMBER; }
+uint32_t AudioLibrary::GetVersion() { return MakeVersion(HARMORIA_BUILD_NUMBER); }
+uint32_t AudioLibrary::GetFxVersion() { return MakeVersion(HARMORIA_BUILD_NUMBER); }
 
 void AudioLibrary::SetOutputConfig(const AudioOutputConfig& config) {
     std::lock_guard<std::mutex> lock(g_mutex);

@@ -32,11 +32,15 @@ enum AudioError {
 
 class AudioLibrary {
 public:
-    // The version the layer reports: high word 0x0204 (the interface level callers
-    // check), low word the build.
+    // The interface level callers check: the high word of every version word.
+    static constexpr uint32_t kInterfaceLevel = 0x0204;
+    // The version the layer reports: MakeVersion of this build.
     static uint32_t GetVersion();
     // Same for the effects part (equalizer).
     static uint32_t GetFxVersion();
+    // A version word: high word the interface level, low word the build's low 16 bits.
+    // The build is masked so that a large build number can never spill into the level.
+    static constexpr uint32_t MakeVersion(uint32_t build) { return (kInterfaceLevel << 16) | (build & 0xFFFFu); }
 
     // Chooses the output for the next Init. Without a call, HARMORIA_AUDIO_OUTPUT, else
     // SDL.
