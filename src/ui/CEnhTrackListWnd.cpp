@@ -23,6 +23,7 @@ CEnhTrackListWnd::CEnhTrackListWnd(CMainListCtrl* list, PrgAPI* api, QWidget* pa
     m_play = new QPushButton(QString::fromStdString(Str(147, "Play")), this);
     m_enqueue = new QPushButton(QString::fromStdString(Str(148, "Enqueue")), this);
     m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("TrackListTitle"));
     m_title->setTextFormat(Qt::RichText);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(2, 2, 2, 2);

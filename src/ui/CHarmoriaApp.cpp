@@ -59,36 +59,77 @@ QStringList CHarmoriaApp::AbsoluteLocations(const QStringList& args) {
     return out;
 }
 
+struct CHarmoriaApp::Session {
+    explicit Session(const std::string& homeFolder) : home(homeFolder), instance(QString::fromStdString(homeFolder)) {}
+    ~Session() {
+        if (lockFd >= 0) close(lockFd);
+        if (terminate) {
+            terminate.reset();
+            signal(SIGTERM, SIG_DFL);
+            signal(SIGINT, SIG_DFL);
+            close(g_signalPipe[0]);
+            close(g_signalPipe[1]);
+            g_signalPipe[0] = g_signalPipe[1] = -1;
+        }
+    }
+
+    std::string home;
+    SingleInstance instance;
+    int lockFd = -1;
+    std::unique_ptr<QSocketNotifier> terminate;
+    // A second start can hand over while this one still starts (a question at start runs
+    // the event loop): its records wait for the window.
+    QList<QPair<QString, bool>> early;
+    QtUserInterface ui;
+    bool apiCreated = false;
+    std::unique_ptr<CHarmoriaDlg> window;
+    std::unique_ptr<MprisAdaptor> mpris;
+    std::unique_ptr<CGlobalHotKeys> hotKeys;  // gone before the exit step saves the keys
+};
+
+CHarmoriaApp::CHarmoriaApp() = default;
+
+CHarmoriaApp::~CHarmoriaApp() {
+    if (m_session) Finish(m_exitCode);
+}
+
+CHarmoriaDlg* CHarmoriaApp::MainWindow() const { return m_session ? m_session->window.get() : nullptr; }
+
 int CHarmoriaApp::Run(int argc, char** argv) {
     QApplication app(argc, argv);
+    if (!Start(app.arguments().mid(1))) return ExitCode();
+    return Finish(app.exec());
+}
+
+bool CHarmoriaApp::Start(QStringList args) {
     // Texts follow the user's locale; numbers in files and logs stay plain.
     setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(QStringLiteral("Harmoria"));
     QApplication::setQuitOnLastWindowClosed(true);
+    m_exitCode = 0;
+    g_terminating = false;
 
-    QStringList args = app.arguments().mid(1);
     std::string home = HomeFolder::Resolve(TakeHomeOption(args));
     args = AbsoluteLocations(args);
     if (!HomeFolder::Ensure(home)) {
         QMessageBox::critical(nullptr, QStringLiteral("Harmoria"),
                               QStringLiteral("Cannot create the home folder %1").arg(QString::fromStdString(home)));
-        return 1;
+        m_exitCode = 1;
+        return false;
     }
     home = QFileInfo(QString::fromStdString(home)).canonicalFilePath().toStdString();
 
-    SingleInstance instance(QString::fromStdString(home));
-    if (instance.IsAnotherRunning()) {
-        instance.SendArguments(args);
-        return 0;
+    m_session = std::make_unique<Session>(home);
+    Session& s = *m_session;
+    if (s.instance.IsAnotherRunning()) {
+        s.instance.SendArguments(args);
+        m_session.reset();
+        return false;
     }
-    const bool listening = instance.Listen();
-    // A second start can hand over while this one still starts (a question at start runs
-    // the event loop): its records wait for the window.
-    CHarmoriaDlg* window = nullptr;
-    QList<QPair<QString, bool>> early;
-    QObject::connect(&instance, &SingleInstance::recordReceived, &app, [&window, &early](const QString& text, bool hasData) {
-        if (window) window->OnArgumentRecord(text, hasData);
-        else early.append({text, hasData});
+    const bool listening = s.instance.Listen();
+    QObject::connect(&s.instance, &SingleInstance::recordReceived, qApp, [&s](const QString& text, bool hasData) {
+        if (s.window) s.window->OnArgumentRecord(text, hasData);
+        else s.early.append({text, hasData});
     });
 
     Qlog::Instance()->LoadConfig(HomeFolder::Join(home, "log.me"));
@@ -99,71 +140,83 @@ int CHarmoriaApp::Run(int argc, char** argv) {
     if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
         signal(SIGTERM, OnTerminate);
         signal(SIGINT, OnTerminate);
+        s.terminate = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(s.terminate.get(), &QSocketNotifier::activated, qApp, [] {
+            char buf[16];
+            while (read(g_signalPipe[0], buf, sizeof buf) > 0) {
+            }
+            g_terminating = true;
+            QApplication::closeAllWindows();
+            QApplication::quit();
+        });
     }
-    QSocketNotifier terminate(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&terminate, &QSocketNotifier::activated, &app, [] {
-        char buf[16];
-        while (read(g_signalPipe[0], buf, sizeof buf) > 0) {
-        }
-        g_terminating = true;
-        QApplication::closeAllWindows();
-        QApplication::quit();
-    });
 
     // The library is ours for the whole run; a harmoria-cli command that changes it
     // finishes first.
     const std::string lockPath = HomeFolder::Join(home, "library.lock");
-    const int lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lockFd >= 0 && flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+    s.lockFd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (s.lockFd >= 0 && flock(s.lockFd, LOCK_EX | LOCK_NB) != 0) {
         TRACE("@1 CHarmoriaApp::InitInstance. Waiting for the library lock\r\n");
-        flock(lockFd, LOCK_EX);
+        flock(s.lockFd, LOCK_EX);
     }
 
-    QtUserInterface ui;
     PrgAPI::SetHomeFolder(home);
-    PrgAPI::SetUserInterface(&ui);
+    PrgAPI::SetUserInterface(&s.ui);
     std::vector<std::string> commandLine;
     for (const QString& a : args) commandLine.push_back(a.toStdString());
     PrgAPI::SetCommandLine(commandLine);
     PrgAPI* api = PrgAPI::Instance();
+    s.apiCreated = true;
 
-    int rc = 0;
     if (g_terminating) {
         // Asked to end while starting (a question at start was open): no window.
-    } else if (!api->GetSQLManager()) {
+        Finish(0);
+        return false;
+    }
+    if (!api->GetSQLManager()) {
         api->MessageBox("Cannot Open / Create Database. Aborting...", "Database Error",
                         PrgAPI::MB_OK | PrgAPI::MB_ICONERROR);
-    } else {
-        CHarmoriaDlg mainWindow;
-        ui.SetMainWindow(&mainWindow);
-        ui.SetAppCommandHandler([&mainWindow](int command) { mainWindow.OnAppCommand(command); });
-        QObject::connect(&instance, &SingleInstance::activated, &mainWindow, &CHarmoriaDlg::BringToFront);
-        if (mainWindow.StartsMinimized()) mainWindow.showMinimized();
-        else mainWindow.show();
-        for (const auto& [text, hasData] : early) mainWindow.OnArgumentRecord(text, hasData);
-        early.clear();
-        window = &mainWindow;
-        // The desktop's media keys and panels reach the player through MPRIS; no session bus
-        // is only logged.
-        MprisAdaptor mpris([&mainWindow] { mainWindow.BringToFront(); }, [&mainWindow] {
-            QMetaObject::invokeMethod(&mainWindow, &QWidget::close, Qt::QueuedConnection);  // after the reply
-        });
-        mpris.Register();
-        CGlobalHotKeys hotKeys;  // gone before the exit step saves the keys
-        hotKeys.Start();
-        if (CollectionManager* collections = api->GetCollectionManager()) collections->ArmStartupRefresh();
-        rc = app.exec();
-        window = nullptr;
-        ui.DestroyMiniPlayer();
-        ui.SetAppCommandHandler({});
-        ui.SetMainWindow(nullptr);
+        Finish(0);
+        return false;
     }
+    s.window = std::make_unique<CHarmoriaDlg>();
+    CHarmoriaDlg& mainWindow = *s.window;
+    s.ui.SetMainWindow(&mainWindow);
+    s.ui.SetAppCommandHandler([&mainWindow](int command) { mainWindow.OnAppCommand(command); });
+    QObject::connect(&s.instance, &SingleInstance::activated, &mainWindow, &CHarmoriaDlg::BringToFront);
+    if (mainWindow.StartsMinimized()) mainWindow.showMinimized();
+    else mainWindow.show();
+    for (const auto& [text, hasData] : s.early) mainWindow.OnArgumentRecord(text, hasData);
+    s.early.clear();
+    // The desktop's media keys and panels reach the player through MPRIS; no session bus
+    // is only logged.
+    s.mpris = std::make_unique<MprisAdaptor>([&mainWindow] { mainWindow.BringToFront(); }, [&mainWindow] {
+        QMetaObject::invokeMethod(&mainWindow, &QWidget::close, Qt::QueuedConnection);  // after the reply
+    });
+    s.mpris->Register();
+    s.hotKeys = std::make_unique<CGlobalHotKeys>();
+    s.hotKeys->Start();
+    if (CollectionManager* collections = api->GetCollectionManager()) collections->ArmStartupRefresh();
+    return true;
+}
 
-    // Exit step: PrgAPI saves and deletes every service.
-    PrgAPI::DeleteInstance();
-    PrgAPI::SetUserInterface(nullptr);
-    if (lockFd >= 0) close(lockFd);
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGINT, SIG_DFL);
+int CHarmoriaApp::Finish(int rc) {
+    if (!m_session) return rc;
+    Session& s = *m_session;
+    if (s.window) {
+        s.ui.DestroyMiniPlayer();
+        s.ui.SetAppCommandHandler({});
+        s.ui.SetMainWindow(nullptr);
+        s.hotKeys.reset();
+        s.mpris.reset();
+        s.window.reset();
+    }
+    if (s.apiCreated) {
+        // Exit step: PrgAPI saves and deletes every service.
+        PrgAPI::DeleteInstance();
+        PrgAPI::SetUserInterface(nullptr);
+    }
+    m_session.reset();
+    m_exitCode = rc;
     return rc;
 }

@@ -1,0 +1,205 @@
+// Journeys through the library: the first start, and browsing the section tree with the
+// mouse in every mode.
+#include "DesktopJourney.h"
+
+#include "app/PrgAPI.h"
+#include "library/SQLManager.h"
+#include "library/TracksFilter.h"
+#include "ui/CHarmoriaDlg.h"
+#include "ui/CHarmoriaPane.h"
+#include "ui/CMainListCtrl.h"
+#include "ui/CMainTreeCtrl.h"
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+
+#include <set>
+
+namespace journey {
+namespace {
+
+class LibraryJourney : public DesktopJourney {
+protected:
+    // The title line above the track list, as shown (markup removed).
+    QString TrackListTitle() {
+        QWidget* pane = Window().GetTrackListPane();
+        for (QLabel* l : pane->findChildren<QLabel*>())
+            if (l->objectName() == "TrackListTitle") {
+                QTextDocument doc;
+                doc.setHtml(l->text());
+                return doc.toPlainText();
+            }
+        return {};
+    }
+    // The titles the track list shows, in order.
+    QStringList ListedTitles() {
+        CMainListCtrl* list = Window().GetTrackList();
+        QAbstractItemModel* m = list->model();
+        int titleColumn = -1;
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString() == "Title") titleColumn = c;
+        QStringList out;
+        if (titleColumn < 0) return out;
+        for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, titleColumn).data().toString();
+        return out;
+    }
+    static QStringList TitlesOf(const std::function<bool(const Song&)>& pick) {
+        QStringList out;
+        for (const Song& s : Songs())
+            if (pick(s)) out << s.title;
+        return out;
+    }
+    static QStringList Sorted(QStringList l) {
+        l.sort();
+        return l;
+    }
+    // Clicks a node of the tree (opening its parents by their expander first) and waits
+    // for the list to follow.
+    void ClickNode(const QStringList& path, bool pause) {
+        CMainTreeCtrl* tree = Window().GetTree();
+        QModelIndex parent;
+        for (int i = 0; i < path.size(); ++i) {
+            QModelIndex at;
+            ASSERT_TRUE(WaitFor([&] {
+                at = FindChild(tree, parent, path[i]);
+                return at.isValid();
+            }, 3000)) << "no node " << path[i].toStdString();
+            if (i + 1 < path.size()) {
+                if (!tree->isExpanded(at)) {
+                    // The expander sits left of the item's text.
+                    tree->scrollTo(at);
+                    const QRect r = tree->visualRect(at);
+                    Click(tree->viewport(), QPoint(r.left() - tree->indentation() / 2, r.center().y()));
+                    EXPECT_TRUE(WaitFor([&] { return tree->isExpanded(at); }, 2000)) << path[i].toStdString();
+                }
+                parent = at;
+                continue;
+            }
+            if (pause) Pause(1200);
+            ClickIndex(tree, at);
+        }
+    }
+    static QModelIndex FindChild(CMainTreeCtrl* tree, const QModelIndex& parent, const QString& text) {
+        QAbstractItemModel* m = tree->model();
+        for (int r = 0; r < m->rowCount(parent); ++r) {
+            const QModelIndex i = m->index(r, 0, parent);
+            if (i.data().toString() == text || i.data().toString().startsWith(text + " (")) return i;
+        }
+        return {};
+    }
+    void ExpectListed(const QStringList& titles, const QString& titleLine) {
+        EXPECT_TRUE(WaitFor([&] { return Sorted(ListedTitles()) == Sorted(titles); }, 4000))
+            << "listed: " << ListedTitles().join(", ").toStdString()
+            << "\nwanted: " << titles.join(", ").toStdString();
+        EXPECT_TRUE(TrackListTitle().contains(titleLine))
+            << "title line: " << TrackListTitle().toStdString() << " wanted " << titleLine.toStdString();
+    }
+    void ChooseTreeMode(const QString& modeName) {
+        QWidget* button = Window().GetSectionsPane()->findChild<QWidget*>("SectionsPaneOptions");
+        ASSERT_NE(button, nullptr);
+        ChooseNextPopup("Mode/" + modeName);
+        ClickCenter(button);
+        Pause(300);
+    }
+};
+
+TEST_F(LibraryJourney, FirstStartOffersToAddMusicAndTheTreeFills) {
+    const std::string music = MakeMusicFolder();
+    bool askedToAdd = false, pickedFolder = false;
+    OnNextModal([&](QWidget* box) {
+        auto* mb = qobject_cast<QMessageBox*>(box);
+        ASSERT_NE(mb, nullptr) << "the first start shows " << box->metaObject()->className();
+        EXPECT_EQ(mb->windowTitle(), "Empty Collection");
+        askedToAdd = true;
+        OnNextModal([&](QWidget* dlg) {
+            auto* fd = qobject_cast<QFileDialog*>(dlg);
+            ASSERT_NE(fd, nullptr) << dlg->metaObject()->className();
+            auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->setFocus();
+            Type(name, QString::fromStdString(music));
+            Pause(100);
+            QPushButton* choose = nullptr;
+            for (auto* b : fd->findChildren<QPushButton*>())
+                if (b->isDefault() || QString(b->text()).remove('&') == "Choose") choose = b;
+            ASSERT_NE(choose, nullptr);
+            pickedFolder = true;
+            ClickCenter(choose);
+        });
+        ClickCenter(mb->button(QMessageBox::Ok) ? mb->button(QMessageBox::Ok) : mb->buttons().first());
+    });
+    StartProgram();
+    ASSERT_TRUE(WaitFor([&] { return pickedFolder; }, 8000));
+    EXPECT_TRUE(askedToAdd);
+    // The scan runs in the background; the tree fills with the three artists.
+    CMainTreeCtrl* tree = Window().GetTree();
+    EXPECT_TRUE(WaitFor([&] {
+        int artists = 0;
+        for (const char* a : {"Anna Vale", "Bram Oak", "Cleo Mar"})
+            if (FindChild(tree, {}, a).isValid()) ++artists;
+        return artists == 3;
+    }, 40000)) << "the tree did not fill after the scan";
+    SQLManager* sql = PrgAPI::Instance()->GetSQLManager();
+    EXPECT_EQ(sql->CountTracks(TracksFilter()), static_cast<int>(Songs().size()));
+}
+
+TEST_F(LibraryJourney, ClickingNodesListsExactlyTheirTracks) {
+    ScanWithCli(MakeMusicFolder());
+    StartProgram();
+    // Artist - Album (the default): quick clicks and clicks after a pause.
+    for (bool pause : {false, true}) {
+        ClickNode({"Bram Oak"}, pause);
+        ExpectListed(TitlesOf([](const Song& s) { return std::string(s.artist) == "Bram Oak"; }), "Bram Oak");
+        ClickNode({"Anna Vale", "Northern Lights"}, pause);
+        ExpectListed(TitlesOf([](const Song& s) { return std::string(s.album) == "Northern Lights"; }),
+                     "Northern Lights");
+        ClickNode({"Cleo Mar"}, pause);
+        ExpectListed(TitlesOf([](const Song& s) { return std::string(s.artist) == "Cleo Mar"; }), "Cleo Mar");
+    }
+    // Collapse a node with its expander: the children go, the selection stays.
+    CMainTreeCtrl* tree = Window().GetTree();
+    const QModelIndex anna = FindChild(tree, {}, "Anna Vale");
+    ASSERT_TRUE(tree->isExpanded(anna));
+    const QRect r = tree->visualRect(anna);
+    Click(tree->viewport(), QPoint(r.left() - tree->indentation() / 2, r.center().y()));
+    EXPECT_TRUE(WaitFor([&] { return !tree->isExpanded(anna); }, 2000));
+}
+
+struct ModeCase {
+    const char* mode;
+    QStringList path;
+    std::function<bool(const Song&)> pick;
+    const char* titleLine;
+};
+
+TEST_F(LibraryJourney, EveryTreeModeListsTheClickedNode) {
+    ScanWithCli(MakeMusicFolder());
+    StartProgram();
+    const std::vector<ModeCase> cases = {
+        {"Artist - Year", {"Anna Vale", "2001"}, [](const Song& s) { return s.year == 2001; }, "2001"},
+        {"Artist - Genre", {"Bram Oak", "Rock"}, [](const Song& s) { return s.year == 1998; }, "Rock"},
+        {"Genre - Artist - Album", {"Jazz"}, [](const Song& s) { return std::string(s.genre) == "Jazz"; }, "Jazz"},
+        {"Genre - Year", {"Folk", "2001"}, [](const Song& s) { return s.year == 2001; }, "2001"},
+        {"Year - Album", {"1998", "Stone Songs"}, [](const Song& s) { return s.year == 1998; }, "Stone Songs"},
+        {"Year - Artist - Album", {"2010", "Cleo Mar", "Tides"}, [](const Song& s) { return s.year == 2010; }, "Tides"},
+        {"Album", {"Tides"}, [](const Song& s) { return s.year == 2010; }, "Tides"},
+        {"Artist - Album", {"Anna Vale"}, [](const Song& s) { return s.year == 2001; }, "Anna Vale"},
+    };
+    for (const ModeCase& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ChooseTreeMode(c.mode);
+        ClickNode(c.path, false);
+        ExpectListed(TitlesOf(c.pick), c.titleLine);
+    }
+}
+
+}  // namespace
+}  // namespace journey
