@@ -1,7 +1,7 @@
 #include "collections/CollectionManager.h"
 
 #include "collections/AudioCDInfo.h"
-#include "collections/FreeDB.h"
+#include "collections/AudioCDLookupJob.h"
 
 #include <sys/stat.h>
 
@@ -98,7 +98,7 @@ bool CollectionManager::AddCollection(const std::string& path, const std::string
     rec.serial = GetVolumeSerial(location);
     rec.type = GetPathNameCollectionType(location);
     if (!m_sql->AddCollectionRecord(rec)) return false;
-    if (rec.type == CT_AudioCD) return ImportAudioCD(rec);
+    if (rec.type == CT_AudioCD) return QueueAudioCDLookup(rec);
     return QueueJob(rec, true, false, false);
 }
 
@@ -124,6 +124,20 @@ bool CollectionManager::QueueJob(const CollectionRecord& collection, bool addNew
     p.volumes = m_volumes;
     p.tagReaders = m_config.tagReaders;
     auto job = std::make_shared<CollectionUpdateJob>(collection, m_sql, std::move(p));
+    Send(AMSG_CollectionsChanged);
+    if (!Queue().AddJob(job)) {
+        m_updating.erase(collection.ID);
+        return false;
+    }
+    return true;
+}
+
+bool CollectionManager::QueueAudioCDLookup(const CollectionRecord& collection) {
+    // The drive and the CD database answer slowly: both are asked on the queue, and Poll
+    // adds the tracks once the job is done.
+    m_updating.insert(collection.ID);
+    auto job = std::make_shared<AudioCDLookupJob>(collection, m_config.internet ? m_config.internet() : nullptr,
+                                                  m_config.cddbServer);
     Send(AMSG_CollectionsChanged);
     if (!Queue().AddJob(job)) {
         m_updating.erase(collection.ID);
@@ -181,14 +195,7 @@ bool SplitAtSlash(const std::string& text, std::string& before, std::string& aft
 }
 }  // namespace
 
-bool CollectionManager::ImportAudioCD(CollectionRecord& collection) {
-    AudioCDInfo disc;
-    if (!AudioCDInfo::ReadDisc(collection.location, disc)) return false;
-    FreeDB cddb("Harmoria", "0.9", m_config.internet ? m_config.internet() : nullptr);
-    std::vector<FreeDB::Match> matches;
-    if (cddb.Query(matches, disc, m_config.cddbServer) && !matches.empty())
-        cddb.Read(matches.front(), disc, m_config.cddbServer);
-
+bool CollectionManager::ImportAudioCD(CollectionRecord& collection, const AudioCDInfo& disc) {
     TagInfo album;
     if (!SplitAtSlash(disc.title, album.Artist, album.Album)) album.Album = disc.title;
     album.Genre = disc.genre;
@@ -231,6 +238,14 @@ void CollectionManager::Poll() {
     if (m_queue) {
         JobPtr job;
         while (m_queue->GetFinishedJob(job)) {
+            if (auto cd = std::dynamic_pointer_cast<AudioCDLookupJob>(job)) {
+                m_updating.erase(cd->GetCollectionID());
+                if (cd->GetStatus() == AudioCDLookupJob::JS_Done && cd->DiscRead())
+                    ImportAudioCD(cd->GetCollection(), cd->GetDisc());
+                else
+                    Send(AMSG_CollectionsChanged);
+                continue;
+            }
             auto update = std::dynamic_pointer_cast<CollectionUpdateJob>(job);
             if (!update) continue;
             m_updating.erase(update->GetCollectionID());

@@ -18,6 +18,7 @@ class MultiThreadJobQueue;
 class SQLManager;
 class Transmitter;
 class InternetSession;
+class AudioCDInfo;
 class VolumeInfo;
 
 class CollectionManager {
@@ -60,8 +61,9 @@ public:
     CollectionManager(const CollectionManager&) = delete;
     CollectionManager& operator=(const CollectionManager&) = delete;
 
-    // Adds the folder as a collection and queues a job that adds its files. False when
-    // the path doesn't exist or the library refuses (it is a collection already).
+    // Adds the folder as a collection and queues a job that adds its files (for an audio
+    // CD, one that reads the disc and looks up its names). False when the path doesn't
+    // exist or the library refuses (it is a collection already).
     bool AddCollection(const std::string& path, const std::string& name);
     // Queues a job with the three flags. False when the collection is already queued
     // or running, or the queue refuses.
@@ -102,13 +104,15 @@ public:
     void AbortAll();
 
 protected:
-    // Reads the CD's table of contents, asks the CD database for its names and adds a
-    // track "cda://<n>" per audio track. False when the disc can't be read.
-    virtual bool ImportAudioCD(CollectionRecord& collection);
+    // Adds a track "cda://<n>" per audio track of the disc, named from what the CD
+    // database answered, once its look-up job is done (user-interface thread).
+    virtual bool ImportAudioCD(CollectionRecord& collection, const AudioCDInfo& disc);
 
 private:
     MultiThreadJobQueue& Queue();
     bool QueueJob(const CollectionRecord& collection, bool addNew, bool updateExisting, bool removeMissing);
+    // Reads the disc and asks the CD database on the queue; Poll imports the result.
+    bool QueueAudioCDLookup(const CollectionRecord& collection);
     int ReadDepth() const;
     void Send(int msg);
 

@@ -71,7 +71,9 @@ std::string FreeDB::QueryCommand(const AudioCDInfo& disc) {
 bool FreeDB::Fetch(const std::string& server, const std::string& command, std::string& answer) {
     const std::string url = (server.empty() ? DefaultServer : server) + "?cmd=" + command + "&hello=" + Hello();
     std::string bytes;
-    if (!DownloadWebPageW(bytes, m_net, url)) {
+    WebRequestOptions options;
+    options.abort = m_abort;
+    if (!DownloadWebPageW(bytes, m_net, url, options)) {
         LogInternetError("FreeDB");
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The CD database, over the CDDB protocol carried by HTTP (protocol level 5): which discs
 // match a table of contents, and the names of one of them.
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
     // `client` and `version` introduce the program in every request; `net` is the
     // application's internet session (not owned).
     FreeDB(std::string client, std::string version, InternetSession* net);
+    // A flag set by another thread to stop the running request (not owned; null: none).
+    void SetAbort(const std::atomic<bool>* abort) { m_abort = abort; }
 
     // Appends the matches of the disc's table of contents. `server` empty: DefaultServer.
     bool Query(std::vector<Match>& matches, const AudioCDInfo& disc, const std::string& server = "");
@@ -42,4 +45,5 @@ private:
     std::string m_client;
     std::string m_version;
     InternetSession* m_net;
+    const std::atomic<bool>* m_abort = nullptr;
 };

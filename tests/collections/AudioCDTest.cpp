@@ -8,7 +8,10 @@
 #include "info/InternetSession.h"
 #include "library/TracksFilter.h"
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
+
 #include "support/LocalHttpServer.h"
 
 using colltest::Library;
@@ -124,6 +127,7 @@ TEST(CollectionManager, AnAudioCDBecomesTracksNamedByTheCDDatabase) {
     CollectionManager manager(&lib.sql, &lib.bus, config);
     EXPECT_EQ(manager.GetPathNameCollectionType(cue), CollectionManager::CT_AudioCD);
     ASSERT_TRUE(manager.AddCollection(cue, cue));
+    ASSERT_TRUE(Library::WaitIdle(manager));
 
     CollectionRecordCollection collections;
     TracksFilter none;
@@ -161,8 +165,69 @@ TEST(CollectionManager, AnAudioCDWithoutTheCDDatabaseStillGivesItsTracks) {
     config.internet = [&session] { return &session; };
     CollectionManager manager(&lib.sql, &lib.bus, config);
     ASSERT_TRUE(manager.AddCollection(cue, cue));
+    ASSERT_TRUE(Library::WaitIdle(manager));
     FullTrackRecordCollection tracks;
     TracksFilter none;
     ASSERT_TRUE(lib.sql.GetFullTrackRecordCollection(tracks, none));
     EXPECT_EQ(tracks.size(), 2u);
+}
+
+// The look-up runs on the manager's queue: adding the disc returns while the CD database
+// has not answered yet, and the names arrive through Poll once it has.
+TEST(CollectionManager, AnAudioCDLookupDoesNotHoldUpTheCaller) {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false, asked = false;
+    testsupport::LocalHttpServer cddb([&](const testsupport::HttpRequest& r) {
+        {
+            std::unique_lock<std::mutex> hold(lock);
+            asked = true;
+            changed.notify_all();
+            // Answers only once the test lets it (bounded, so a fault can't hang the run).
+            changed.wait_for(hold, std::chrono::seconds(30), [&] { return released; });
+        }
+        testsupport::HttpResponse reply;
+        const std::string cmd = r.Query("cmd");
+        if (cmd.rfind("cddb+query+", 0) == 0)
+            reply.body = "200 rock " + cmd.substr(11, 8) + " Band / Record\r\n";
+        else
+            reply.body = "210 rock\r\nDTITLE=Band / Record\r\nTTITLE0=Opening\r\nTTITLE1=Closing\r\n.\r\n";
+        return reply;
+    });
+    Library lib;
+    const std::string cue = MakeImage(lib.music, {{10, "AUDIO"}, {20, "AUDIO"}});
+    InternetSession session;
+    session.SetTimeouts(5000, 5);  // a blocking caller would give up after 5 s, not wait forever
+    CollectionManager::Config config = lib.MakeConfig();
+    config.internet = [&session] { return &session; };
+    config.cddbServer = cddb.Url("/~cddb/cddb.cgi");
+    CollectionManager manager(&lib.sql, &lib.bus, config);
+    ASSERT_TRUE(manager.AddCollection(cue, cue));
+
+    // Back before the database answered: the collection is still being looked up.
+    CollectionRecordCollection collections;
+    TracksFilter none;
+    lib.sql.GetCollectionGroups(collections, none, false);
+    ASSERT_EQ(collections.size(), 1u);
+    EXPECT_TRUE(manager.IsCollectionUpdating(collections[0]->ID));
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        EXPECT_TRUE(changed.wait_for(hold, std::chrono::seconds(30), [&] { return asked; }));
+        EXPECT_FALSE(released);
+        released = true;
+        changed.notify_all();
+    }
+    ASSERT_TRUE(Library::WaitIdle(manager));
+    collections.clear();
+    lib.sql.GetCollectionGroups(collections, none, false);
+    ASSERT_EQ(collections.size(), 1u);
+    EXPECT_EQ(collections[0]->name, "Band / Record");
+    FullTrackRecordCollection tracks;
+    ASSERT_TRUE(lib.sql.GetFullTrackRecordCollection(tracks, none));
+    ASSERT_EQ(tracks.size(), 2u);
+    std::map<std::string, std::string> names;
+    for (auto& t : tracks) names[t->track.location] = t->track.name;
+    EXPECT_EQ(names["cda://1"], "Opening");
+    EXPECT_EQ(names["cda://2"], "Closing");
+    EXPECT_EQ(cddb.RequestCount(), 2u);
 }
