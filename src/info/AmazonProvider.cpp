@@ -135,7 +135,7 @@ bool OpenValidReply(ReplyReader& reader, const std::string& reply) {
 }
 }  // namespace
 
-const char* const AmazonProvider::DefaultEndpoint = "http://ecs.amazonaws.com/onca/xml";
+const char* const AmazonProvider::DefaultEndpoint = "https://ecs.amazonaws.com/onca/xml";
 const char* const AmazonProvider::DefaultSubscriptionId = "0R6N5KTZ1HNDXW8KYV82";
 const char* const AmazonProvider::SettingsSection = "Amazon";
 const char* const AmazonProvider::SubscriptionIdKey = "SubscriptionId";

@@ -59,7 +59,7 @@ void Walk(const std::string& page, size_t from, size_t to, Text onText, Break on
 }
 }  // namespace
 
-const char* const GoogleLyricsProvider::DefaultSearchUrl = "http://www.google.com/search";
+const char* const GoogleLyricsProvider::DefaultSearchUrl = "https://www.google.com/search";
 const char* const GoogleLyricsProvider::SkippedLyricsSites[4] = {"lyricsfreak.com", "songmeanings.net",
                                                                   "lyricsdownload.com", "sing365.com"};
 

@@ -33,10 +33,11 @@ const char* const kThumbnail = "/126b/";
 const size_t kMaxLinkLength = 1000;
 }  // namespace
 
+// Over https: the sites serve it, and a page asked that way can't be swapped on the way.
 const char* const LastFMProvider::DefaultSites[SiteCount] = {
-    "http://www.last.fm",     "http://www.lastfm.de",     "http://www.lastfm.es", "http://www.lastfm.fr",
-    "http://www.lastfm.it",   "http://www.lastfm.pl",     "http://www.lastfm.com.br", "http://www.lastfm.se",
-    "http://www.lastfm.com.tr", "http://www.lastfm.ru",   "http://www.lastfm.jp", "http://cn.last.fm"};
+    "https://www.last.fm",     "https://www.lastfm.de",     "https://www.lastfm.es", "https://www.lastfm.fr",
+    "https://www.lastfm.it",   "https://www.lastfm.pl",     "https://www.lastfm.com.br", "https://www.lastfm.se",
+    "https://www.lastfm.com.tr", "https://www.lastfm.ru",   "https://www.lastfm.jp", "https://cn.last.fm"};
 
 std::atomic<int> LastFMProvider::s_instances{0};
 

@@ -12,7 +12,7 @@
 class LastFMProvider : public WebInfoProvider {
 public:
     static const int SiteCount = 12;
-    // Roots of the twelve sites ("http://" + host): the main site, then one per language in
+    // Roots of the twelve sites ("https://" + host): the main site, then one per language in
     // the order of the setting's choices.
     static const char* const DefaultSites[SiteCount];
     // Downloaded files of these sizes are the site's placeholders, not pictures.
@@ -20,7 +20,7 @@ public:
     static const long long PlaceholderSize2 = 13510;
     static const long long MinPictureSize = 2000;
 
-    // sites: SiteCount roots such as "http://www.last.fm" (tests give local ones); any other
+    // sites: SiteCount roots such as "https://www.last.fm" (tests give local ones); any other
     // count means the default sites.
     explicit LastFMProvider(std::vector<std::string> sites = {});
 
@@ -41,7 +41,7 @@ public:
     static std::string ExtractBiography(const std::string& page);
     // Full-size picture links found in an images page, in page order.
     static std::vector<std::string> ParseImageLinks(const std::string& page);
-    // "www.last.fm" from "http://www.last.fm".
+    // "www.last.fm" from "https://www.last.fm".
     static std::string HostOf(const std::string& root);
 
     const std::string& GetTempFilePath() const { return m_tempFile->Path(); }

@@ -497,4 +497,13 @@ TEST_F(WebProviders, FactoryRegistersTheBuiltInsWithTheirStoredSettings) {
     EXPECT_STREQ(factory.CreateProviderForKind(IRK_AlbumInfo)->GetModuleInfo(IPI_Build), "3");
 }
 
+// The built-in hosts all serve https: none is asked over plain http, where a reply could be
+// swapped on the way.
+TEST(WebProvidersDefaults, TheBuiltInHostsAreAskedOverHttps) {
+    std::vector<std::string> urls = {GoogleLyricsProvider::DefaultSearchUrl, AmazonProvider::DefaultEndpoint};
+    for (int i = 0; i < LastFMProvider::SiteCount; ++i) urls.push_back(LastFMProvider::DefaultSites[i]);
+    for (const std::string& url : urls) EXPECT_EQ(0u, url.rfind("https://", 0)) << url;
+    EXPECT_EQ("www.last.fm", LastFMProvider::HostOf(LastFMProvider::DefaultSites[0]));
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/curl/CurlEasy.h"
 
+#include <cctype>
 #include <memory>
 
 #include "platform/curl/CurlApi.h"
@@ -63,6 +64,14 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return static_cast<TransferState*>(user)->ShouldAbort() ? 1 : 0;
 }
 
+bool IsHttps(const std::string& url) {
+    static const char kScheme[] = "https://";
+    if (url.size() < sizeof kScheme - 1) return false;
+    for (size_t i = 0; i + 1 < sizeof kScheme; ++i)
+        if (std::tolower(static_cast<unsigned char>(url[i])) != kScheme[i]) return false;
+    return true;
+}
+
 struct SlistDeleter {
     void operator()(curl_slist* list) const { CurlApi::Get().curl_slist_free_all(list); }
 };
@@ -107,10 +116,13 @@ CurlEasy::Result CurlEasy::Perform(const Request& request) {
 
     api.curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
     api.curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-    // Only the web: no file://, ftp://, ... neither asked for nor reached by a redirect.
-    // A library too old to take these is not used at all rather than used unrestricted.
+    // Only the web: no file://, ftp://, ... neither asked for nor reached by a redirect;
+    // and what was asked over https is never followed down to plain http (the check runs
+    // on every hop). A library too old to take these is not used at all rather than used
+    // unrestricted.
+    const bool secure = IsHttps(request.url);
     if (api.curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
-        api.curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK) {
+        api.curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https") != CURLE_OK) {
         result.failure = F_Unavailable;
         result.message = "the HTTP client cannot be limited to http and https";
         api.curl_easy_setopt(h, CURLOPT_ERRORBUFFER, static_cast<char*>(nullptr));
@@ -120,6 +132,7 @@ CurlEasy::Result CurlEasy::Perform(const Request& request) {
     api.curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
     api.curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     api.curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.caFile.empty()) api.curl_easy_setopt(h, CURLOPT_CAINFO, request.caFile.c_str());
     api.curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     api.curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
     api.curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
@@ -162,6 +175,7 @@ CurlEasy::Result CurlEasy::Perform(const Request& request) {
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_URL_MALFORMAT:
         result.failure = F_BadUrl;
+        if (secure && rc == CURLE_UNSUPPORTED_PROTOCOL) result.message = "refused a redirect away from https";
         break;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_RESOLVE_PROXY:

@@ -1,7 +1,8 @@
 #pragma once
 // One HTTP transfer over libcurl, owning its easy handle. No curl header is needed to use
-// it. Peers are always verified, only http and https are spoken (redirects included), the
-// body is bounded and the caller can stop a transfer from another thread.
+// it. Peers are always verified, only http and https are spoken (redirects included; a
+// request made over https follows https redirects only), the body is bounded and the caller
+// can stop a transfer from another thread.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,6 +31,9 @@ public:
         std::string body;                  // form data of a post
         std::vector<std::string> headers;  // extra "Name: value" lines
         bool http10 = false;
+        // Certificates (PEM) to trust instead of the system's store; empty: the system's.
+        // Tests trust their own local server this way.
+        std::string caFile;
         std::uint64_t maxBytes = 16u << 20;
         long connectTimeoutMs = 30000;
         long stallSeconds = 60;            // fail when nothing arrives for this long
