@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 
 #include "core/Qlog.h"
 #include "library/AdoWrap.h"
@@ -18,6 +20,7 @@ bool ADODatabase::Open(const std::string& path, bool create) {
     m_db = std::make_unique<SqliteDatabase>();
     if (!m_db->Open(path, create)) {
         m_lastError = m_db->LastErrorCode();
+        m_lastSysErrno = m_db->LastSystemErrno();
         m_lastMessage = m_db->LastErrorMessage();
         AdoWrap::HandleComError(m_lastError, "SQLite", m_lastMessage);
         m_db.reset();
@@ -31,6 +34,7 @@ bool ADODatabase::Open(const std::string& path, bool create) {
         !m_db->Exec("PRAGMA temp_store=MEMORY") || !m_db->Exec("PRAGMA cache_size=-32768") ||
         !m_db->RegisterLibraryFunctions()) {
         m_lastError = m_db->LastErrorCode();
+        m_lastSysErrno = m_db->LastSystemErrno();
         m_lastMessage = m_db->LastErrorMessage();
         AdoWrap::HandleComError(m_lastError, "SQLite", m_lastMessage);
         m_db.reset();
@@ -80,6 +84,7 @@ SqliteStatement* ADODatabase::AcquireStatement(const std::string& sql) {
     auto stmt = m_db->Prepare(translated);
     if (!stmt) {
         m_lastError = m_db->LastErrorCode();
+        m_lastSysErrno = m_db->LastSystemErrno();
         m_lastMessage = m_db->LastErrorMessage();
         AdoWrap::HandleComError(m_lastError, "SQLite", m_lastMessage);
         return nullptr;
@@ -156,6 +161,7 @@ int ADODatabase::Execute(const std::string& sql, const DbParams& params) {
     int result = -1;
     if (!BindAll(stmt, params)) {
         m_lastError = m_db->LastErrorCode();
+        m_lastSysErrno = m_db->LastSystemErrno();
         m_lastMessage = m_db->LastErrorMessage();
     } else {
         SqliteStatement::StepResult r;
@@ -165,6 +171,7 @@ int ADODatabase::Execute(const std::string& sql, const DbParams& params) {
             result = stmt->IsReadOnly() ? 0 : static_cast<int>(m_db->Changes());
         } else {
             m_lastError = m_db->LastErrorCode();
+            m_lastSysErrno = m_db->LastSystemErrno();
             m_lastMessage = m_db->LastErrorMessage();
         }
     }
@@ -201,9 +208,16 @@ bool ADODatabase::BeginTransaction() {
     else ok = ExecControl("SAVEPOINT sp" + std::to_string(m_txDepth));
     if (!ok) {
         m_lastError = m_db->LastErrorCode();
+        m_lastSysErrno = m_db->LastSystemErrno();
         m_lastMessage = m_db->LastErrorMessage();
         AdoWrap::HandleComError(m_lastError, "SQLite", m_lastMessage);
         return false;
+    }
+    // A new unit of work: an old failure says nothing about it.
+    if (m_txDepth == 0) {
+        m_lastError = 0;
+        m_lastSysErrno = 0;
+        m_lastMessage.clear();
     }
     ++m_txDepth;
     return true;
@@ -215,6 +229,7 @@ bool ADODatabase::CommitTransaction() {
     bool ok = m_txDepth == 0 ? ExecControl("COMMIT") : ExecControl("RELEASE sp" + std::to_string(m_txDepth));
     if (!ok) {
         m_lastError = m_db->LastErrorCode();
+        m_lastSysErrno = m_db->LastSystemErrno();
         m_lastMessage = m_db->LastErrorMessage();
         AdoWrap::HandleComError(m_lastError, "SQLite", m_lastMessage);
         if (m_txDepth == 0) ExecControl("ROLLBACK");
@@ -267,6 +282,7 @@ const std::map<std::string, int>& ADODatabase::GetTextSizes(const std::string& t
 void ADODatabase::CaptureError() {
     if (!m_db) return;
     m_lastError = m_db->LastErrorCode();
+    m_lastSysErrno = m_db->LastSystemErrno();
     m_lastMessage = m_db->LastErrorMessage();
 }
 
@@ -294,3 +310,14 @@ std::shared_ptr<const std::vector<std::string>> ADODatabase::GetTableColumns(con
 
 int ADODatabase::LastErrorCode() const { return m_lastError; }
 std::string ADODatabase::LastErrorMessage() const { return m_lastMessage; }
+
+std::string ADODatabase::LastErrorCause() const {
+    if (m_lastError == 0) return {};
+    // The engine reports a full disk by its own code, without the system's errno.
+    if (SqliteDatabase::IsDiskFull(m_lastError)) return strerror(ENOSPC);
+    const int sys = SqliteDatabase::IsWriteFault(m_lastError) ? m_lastSysErrno : 0;
+    if (sys != 0) return strerror(sys);
+    return m_lastMessage.empty() ? SqliteDatabase::ErrorString(m_lastError) : m_lastMessage;
+}
+
+bool ADODatabase::LastErrorIsWriteFault() const { return SqliteDatabase::IsWriteFault(m_lastError); }

@@ -58,6 +58,11 @@ public:
     // Engine error of the last failed call, for HandleComError.
     int LastErrorCode() const;
     std::string LastErrorMessage() const;
+    // The last failure in words a user understands: the system's reason for a failed
+    // write ("No space left on device", "File too large"), else the engine's message.
+    std::string LastErrorCause() const;
+    // The last failure was the disk's or the file's: more writes would fail alike.
+    bool LastErrorIsWriteFault() const;
 
     // Drops cached statements and table shapes (after a schema change).
     void ClearCaches();
@@ -85,6 +90,7 @@ private:
     std::map<std::string, std::shared_ptr<const std::vector<std::string>>> m_tableColumns;
     int m_txDepth = 0;
     int m_lastError = 0;
+    int m_lastSysErrno = 0;  // the system's errno behind m_lastError, when it has one
     std::string m_lastMessage;
 
     friend class ADORecordset;

@@ -116,12 +116,23 @@ int ToInt(const char* s) {
     return static_cast<int>(v);
 }
 
+// The node after n in document order within the subtree of top (top itself excluded
+// from the result); skipChildren steps over n's own subtree. The walks go through the
+// tree's parent links rather than recursion: a hostile file nests elements hundreds of
+// thousands deep, which would overflow the stack.
+pugi::xml_node NextInSubtree(const pugi::xml_node& top, pugi::xml_node n, bool skipChildren) {
+    if (!skipChildren && n.first_child()) return n.first_child();
+    while (n && n != top) {
+        if (n.next_sibling()) return n.next_sibling();
+        n = n.parent();
+    }
+    return pugi::xml_node();
+}
+
 // First element in document order below `from` (itself excluded) with this name.
 pugi::xml_node FindFirst(const pugi::xml_node& from, const char* name) {
-    for (pugi::xml_node n = from.first_child(); n; n = n.next_sibling()) {
+    for (pugi::xml_node n = from.first_child(); n; n = NextInSubtree(from, n, false))
         if (IsNamed(n, name)) return n;
-        if (pugi::xml_node found = FindFirst(n, name)) return found;
-    }
     return pugi::xml_node();
 }
 
@@ -145,24 +156,24 @@ void ReadField(const pugi::xml_node& e, FullTrackRecord& r) {
     // Dates, counts and the collection fields are not read back.
 }
 
-void ReadFields(const pugi::xml_node& parent, FullTrackRecord& r) {
-    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
-        if (n.type() != pugi::node_element) continue;
-        ReadField(n, r);
-        ReadFields(n, r);
-    }
+// Every element below the record, at any depth, may hold a field.
+void ReadFields(const pugi::xml_node& record, FullTrackRecord& r) {
+    for (pugi::xml_node n = record.first_child(); n; n = NextInSubtree(record, n, false))
+        if (n.type() == pugi::node_element) ReadField(n, r);
 }
 
-void ReadRecords(const pugi::xml_node& parent, FullTrackRecordCollection& col) {
-    for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling()) {
-        if (n.type() != pugi::node_element) continue;
-        if (IsNamed(n, "fulltrackrecord")) {
+// Records at any depth below the root; a record's own subtree holds fields, not records.
+void ReadRecords(const pugi::xml_node& root, FullTrackRecordCollection& col) {
+    pugi::xml_node n = root.first_child();
+    while (n) {
+        const bool record = IsNamed(n, "fulltrackrecord");
+        if (record) {
             auto rec = std::make_shared<FullTrackRecord>();
             ReadFields(n, *rec);
             col.push_back(std::move(rec));
-        } else {
-            ReadRecords(n, col);
         }
+        // Text and other non-element nodes have no children to visit.
+        n = NextInSubtree(root, n, record || n.type() != pugi::node_element);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "library/SQLManager.h"
 
 #include "core/Qlog.h"
+#include "core/Utf8Text.h"
 #include "library/ADODatabase.h"
 #include "library/ADORecordset.h"
 
@@ -49,7 +50,9 @@ bool SQLManager::EndBatch() {
     auto lock = Lock();
     if (!m_pDB || m_batchDepth == 0) return false;
     --m_batchDepth;
-    return m_pDB->CommitTransaction();
+    if (m_pDB->CommitTransaction()) return true;
+    ClearLookupCaches();
+    return false;
 }
 
 bool SQLManager::CommitBatch() {
@@ -58,6 +61,8 @@ bool SQLManager::CommitBatch() {
     // Only the outermost batch can really commit; inner ones just go on.
     if (m_pDB->TransactionDepth() != 1) return true;
     if (!m_pDB->CommitTransaction()) {
+        // The failed commit rolled the batch back, with rows the caches may name.
+        ClearLookupCaches();
         --m_batchDepth;
         return false;
     }
@@ -77,25 +82,35 @@ bool SQLManager::InTransaction(const std::function<bool()>& fn) {
     } catch (...) {
         ok = false;
     }
-    if (ok) return m_pDB->CommitTransaction();
-    m_pDB->RollbackTransaction();
+    if (ok && m_pDB->CommitTransaction()) return true;
+    if (!ok) m_pDB->RollbackTransaction();
     // Rows of the rolled-back work may sit in the caches.
+    ClearLookupCaches();
+    return false;
+}
+
+void SQLManager::ClearLookupCaches() {
     m_genreCache = GenreRecord();
     m_artistCache = ArtistRecord();
     m_albumCache = AlbumRecord();
-    return false;
+    m_genreCacheKey.clear();
+    m_artistCacheKey.clear();
+    m_albumCacheKey.clear();
+}
+
+std::string SQLManager::LastErrorCause() const {
+    auto lock = Lock();
+    return m_pDB ? m_pDB->LastErrorCause() : std::string();
+}
+
+bool SQLManager::LastErrorIsWriteFault() const {
+    auto lock = Lock();
+    return m_pDB && m_pDB->LastErrorIsWriteFault();
 }
 
 std::string SQLManager::CutText(const std::string& text, int maxChars) {
     if (maxChars <= 0) return text;
-    size_t chars = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if ((c & 0xC0) == 0x80) continue;  // continuation byte
-        if (chars == static_cast<size_t>(maxChars)) return text.substr(0, i);
-        ++chars;
-    }
-    return text;
+    return Utf8Text::Cut(text, static_cast<size_t>(maxChars));
 }
 
 std::string SQLManager::TrimTagText(const std::string& text) {

@@ -12,7 +12,7 @@
 #include "library/DataRecords.h"
 #include "library/DbValue.h"
 #include "library/HistoryRecords.h"
-#include "tagging/TagInfo.h"
+#include "platform/taglib/TagInfo.h"
 
 class ADODatabase;
 class ADORecordset;
@@ -45,6 +45,12 @@ public:
     // Opens / creates / upgrades the file. True when it is open at schema version 5.
     bool Init(const std::string& databasePath);
     bool IsInitialized() const;
+    // Why the last failed write failed, naming the system's cause when there is one
+    // ("No space left on device"); empty when nothing failed yet.
+    std::string LastErrorCause() const;
+    // True when the last failure was the disk's or the file's (full, read-only, I/O
+    // error): more writes would fail the same way.
+    bool LastErrorIsWriteFault() const;
     const std::string& GetDatabasePath() const { return m_databasePath; }
 
     // ---- Transactions for many rows ----
@@ -275,8 +281,13 @@ private:
     bool m_initialized = false;
     int m_batchDepth = 0;
 
-    // One-entry caches of the last name look-ups (key 0 = empty).
+    // Forgets the look-up caches: rows they name may have been rolled back.
+    void ClearLookupCaches();
+
+    // One-entry caches of the last name look-ups (ID 0 = empty): the row as stored,
+    // under the exact text it was asked for (the name match ignores letter case).
     GenreRecord m_genreCache;
     ArtistRecord m_artistCache;
     AlbumRecord m_albumCache;
+    std::string m_genreCacheKey, m_artistCacheKey, m_albumCacheKey;
 };

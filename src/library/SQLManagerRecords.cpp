@@ -84,7 +84,7 @@ bool SQLManager::FindGenre(const std::string& name, GenreRecord& rec) {
         return true;
     }
     std::string key = CutText(name, kNameSize);
-    if (m_genreCache.ID != 0 && m_genreCache.name == key) {
+    if (m_genreCache.ID != 0 && m_genreCacheKey == key) {
         rec = m_genreCache;
         return true;
     }
@@ -94,7 +94,7 @@ bool SQLManager::FindGenre(const std::string& name, GenreRecord& rec) {
     short col = 0;
     FillGenreRecord(rs, col, rec);
     m_genreCache = rec;
-    m_genreCache.name = key;  // the cache answers the exact text it was asked for
+    m_genreCacheKey = key;
     return true;
 }
 
@@ -106,7 +106,7 @@ bool SQLManager::FindArtist(const std::string& name, ArtistRecord& rec) {
         return true;
     }
     std::string key = CutText(name, kNameSize);
-    if (m_artistCache.ID != 0 && m_artistCache.name == key) {
+    if (m_artistCache.ID != 0 && m_artistCacheKey == key) {
         rec = m_artistCache;
         return true;
     }
@@ -116,14 +116,14 @@ bool SQLManager::FindArtist(const std::string& name, ArtistRecord& rec) {
     short col = 0;
     FillArtistRecord(rs, col, rec);
     m_artistCache = rec;
-    m_artistCache.name = key;
+    m_artistCacheKey = key;
     return true;
 }
 
 bool SQLManager::FindAlbum(int artID, const std::string& name, AlbumRecord& rec) {
     auto lock = Lock();
     std::string key = CutText(name.empty() ? std::string(kUnknown) : name, kNameSize);
-    if (m_albumCache.ID != 0 && m_albumCache.artID == artID && m_albumCache.name == key) {
+    if (m_albumCache.ID != 0 && m_albumCache.artID == artID && m_albumCacheKey == key) {
         rec = m_albumCache;
         return true;
     }
@@ -133,7 +133,7 @@ bool SQLManager::FindAlbum(int artID, const std::string& name, AlbumRecord& rec)
     short col = 0;
     FillAlbumRecord(rs, col, rec);
     m_albumCache = rec;
-    m_albumCache.name = key;
+    m_albumCacheKey = key;
     return true;
 }
 

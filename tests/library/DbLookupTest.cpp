@@ -1,4 +1,12 @@
 // Finding, adding, updating, merging and deleting library rows.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <thread>
 
 #include "DbTestUtil.h"
@@ -496,4 +504,89 @@ TEST_F(DbLookup, BatchesAndTwoThreadsAddingAtOnce) {
     EXPECT_EQ(Count("SELECT count(*) FROM Artists"), 2 + 7);
     EXPECT_EQ(Count("SELECT count(DISTINCT Name) FROM Albums"), 13);
     EXPECT_FALSE(store->EndBatch()) << "no batch left open";
+}
+
+// A cache hit answers with the row as stored, whatever spelling found it.
+TEST_F(DbLookup, LookUpsAnswerTheStoredNameOnEveryHit) {
+    int col = Collection();
+    ASSERT_NE(store->AddNewTrackFromTagInfo(col, "/music/a.mp3", Tags("Abba", "Arrival", "One", "Pop")), 0);
+    int artID = 0;
+    for (const char* asked : {"ABBA", "abba", "ABBA"}) {
+        ArtistRecord artist;
+        ASSERT_TRUE(store->FindArtist(asked, artist)) << asked;
+        EXPECT_EQ(artist.name, "Abba") << asked;
+        artID = artist.ID;
+        AlbumRecord album;
+        ASSERT_TRUE(store->FindAlbum(artID, "ARRIVAL", album)) << asked;
+        EXPECT_EQ(album.name, "Arrival") << asked;
+        GenreRecord genre;
+        ASSERT_TRUE(store->FindGenre("POP", genre)) << asked;
+        EXPECT_EQ(genre.name, "Pop") << asked;
+    }
+}
+
+namespace {
+// Runs fn in a child process and returns its exit code (fn's result), so a test can
+// limit the size of files the child may write (RLIMIT_FSIZE) without root and
+// without touching the test process.
+int InChild(const std::function<int()>& fn) {
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) _exit(fn());
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -2;
+    return WEXITSTATUS(status);
+}
+
+// Past the limit a write fails with EFBIG instead of killing the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit tight = m_old;
+        tight.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &tight);
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old{};
+};
+}  // namespace
+
+// A batch whose commit fails is rolled back: rows the look-up caches learnt inside it
+// are gone, and the next add must create them again rather than point at nothing.
+TEST_F(DbLookup, FailedBatchCommitForgetsTheRowsItRolledBack) {
+    const std::string childPath = dir.file("child.mdb");
+    int code = InChild([&] {
+        SQLManager db;
+        if (!db.Init(childPath)) return 10;
+        CollectionRecord c;
+        c.location = "/music";
+        c.type = 1;
+        if (!db.AddCollectionRecord(c)) return 11;
+        if (!db.BeginBatch()) return 12;
+        if (db.AddNewTrackFromTagInfo(c.ID, "/music/a.mp3", Tags("Zed", "Zenith", "One", "Zouk")) == 0) return 13;
+        bool committed;
+        {
+            FileSizeLimit limit(1);
+            committed = db.CommitBatch();
+        }
+        if (committed) return 14;
+        if (!db.LastErrorIsWriteFault()) return 15;
+        if (db.LastErrorCause() != strerror(EFBIG)) return 16;
+        int id = db.AddNewTrackFromTagInfo(c.ID, "/music/a.mp3", Tags("Zed", "Zenith", "One", "Zouk"));
+        if (id == 0) return 17;
+        TrackRecord t;
+        if (!db.GetTrackRecord(id, t)) return 18;
+        ArtistRecord artist;
+        if (!db.GetArtistRecord(t.artID, artist) || artist.name != "Zed") return 19;
+        AlbumRecord album;
+        if (!db.GetAlbumRecord(t.albID, album) || album.name != "Zenith" || album.artID != t.artID) return 20;
+        GenreRecord genre;
+        if (!db.FindGenre("Zouk", genre) || genre.ID != t.genreID) return 21;
+        return 0;
+    });
+    EXPECT_EQ(code, 0) << "the child's step that failed (see the test's return codes)";
 }

@@ -273,3 +273,43 @@ TEST_F(XmlRecords, FileErrors) {
     ASSERT_TRUE(DataRecordsXmlSerializer::Export(file, FullTrackRecordCollection{SampleTrack()}));
     EXPECT_EQ(ReadFile(file), SampleXml);
 }
+
+// A hostile file nests elements far deeper than any stack allows recursion for: the
+// import walks it without recursing and still finds what it holds.
+TEST_F(XmlRecords, DeeplyNestedDocumentsImportWithoutOverflow) {
+    const int depth = 200000;
+    auto nest = [depth](const std::string& inner) {
+        std::string s;
+        s.reserve(static_cast<size_t>(depth) * 7 + inner.size());
+        for (int i = 0; i < depth; ++i) s += "<a>";
+        s += inner;
+        for (int i = 0; i < depth; ++i) s += "</a>";
+        return s;
+    };
+    struct Case {
+        const char* what;
+        std::string xml;
+        size_t records;
+        const char* title;
+    };
+    const std::string record = "<fulltrackrecord><trackname>deep</trackname></fulltrackrecord>";
+    const std::vector<Case> cases = {
+        {"deep above the collection", nest("<fulltrackcollection>" + record + "</fulltrackcollection>"), 1, "deep"},
+        {"deep between collection and record", "<fulltrackcollection>" + nest(record) + "</fulltrackcollection>", 1,
+         "deep"},
+        {"deep inside a record",
+         "<fulltrackcollection><fulltrackrecord>" + nest("<trackname>deep</trackname>") +
+             "</fulltrackrecord></fulltrackcollection>",
+         1, "deep"},
+        {"deep without any collection", nest(""), 0, ""},
+    };
+    for (const Case& c : cases) {
+        std::string file = dir.file("deep.xml");
+        ASSERT_TRUE(WriteFile(file, c.xml));
+        FullTrackRecordCollection col;
+        std::string error;
+        EXPECT_TRUE(DataRecordsXmlSerializer::Import(file, col, &error)) << c.what << ": " << error;
+        ASSERT_EQ(col.size(), c.records) << c.what;
+        if (c.records > 0) EXPECT_EQ(col[0]->track.name, c.title) << c.what;
+    }
+}

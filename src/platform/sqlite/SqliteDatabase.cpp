@@ -1,5 +1,7 @@
 #include "platform/sqlite/SqliteDatabase.h"
 
+#include <cerrno>
+
 #include <sqlite3.h>
 
 #include <clocale>
@@ -229,6 +231,24 @@ int SqliteDatabase::LastErrorCode() const { return m_db ? sqlite3_extended_errco
 std::string SqliteDatabase::LastErrorMessage() const {
     return m_db ? sqlite3_errmsg(m_db) : "no database connection";
 }
+int SqliteDatabase::LastSystemErrno() const {
+    const int saved = errno;  // before any call of ours can change it
+    if (!m_db) return 0;
+    // The engine records the errno only in some paths; right after the failed call
+    // errno itself still holds it.
+    const int recorded = sqlite3_system_errno(m_db);
+    return recorded != 0 ? recorded : saved;
+}
+bool SqliteDatabase::IsWriteFault(int code) {
+    switch (code & 0xFF) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN: return true;
+    default: return false;
+    }
+}
+bool SqliteDatabase::IsDiskFull(int code) { return (code & 0xFF) == SQLITE_FULL; }
 std::string SqliteDatabase::ErrorString(int code) {
     const char* s = sqlite3_errstr(code);
     return s ? s : "";

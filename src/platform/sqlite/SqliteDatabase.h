@@ -34,6 +34,13 @@ public:
     int LastErrorCode() const;          // extended result code
     std::string LastErrorMessage() const;
     static std::string ErrorString(int code);  // SQLite's text for a code
+    // errno of the failed system call behind the last error; ask right after the
+    // failure, before anything else can change errno.
+    int LastSystemErrno() const;
+    // Codes that say the disk or file refused a write (full, read-only, I/O error,
+    // cannot open); IsDiskFull for the full disk alone.
+    static bool IsWriteFault(int code);
+    static bool IsDiskFull(int code);
 
     // Functions and collations of our own (month/year, first, case folding, like).
     bool RegisterLibraryFunctions();
