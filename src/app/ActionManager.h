@@ -11,7 +11,7 @@
 
 #include "library/DataRecords.h"
 #include "library/TracksFilter.h"
-#include "tagging/TagInfo.h"
+#include "platform/taglib/TagInfo.h"
 #include "tracking/PlayHistoryCounter.h"
 
 class MediaPlayer;

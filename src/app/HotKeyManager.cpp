@@ -2,7 +2,7 @@
 
 #include "core/AppSettings.h"
 #include "core/Qlog.h"
-#include "app/HotKeyRegistrar.h"
+#include "platform/x11/HotKeyRegistrar.h"
 
 namespace {
 const char* const kSection = "HotKeys";

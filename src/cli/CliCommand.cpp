@@ -1,5 +1,7 @@
 #include "cli/CliCommand.h"
 
+#include "core/Utf8Text.h"
+
 #include <algorithm>
 #include <iostream>
 #include <map>
@@ -46,9 +48,7 @@ void CliContext::PrintTable(const std::vector<std::string>& header,
     auto measure = [&](const std::vector<std::string>& row) {
         for (size_t i = 0; i < row.size() && i < width.size(); ++i) {
             // Count code points, not bytes, so UTF-8 names line up.
-            size_t n = std::count_if(row[i].begin(), row[i].end(),
-                                     [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-            width[i] = std::max(width[i], n);
+            width[i] = std::max(width[i], Utf8Text::Length(row[i]));
         }
     };
     measure(header);
@@ -57,9 +57,7 @@ void CliContext::PrintTable(const std::vector<std::string>& header,
         for (size_t i = 0; i < row.size() && i < width.size(); ++i) {
             *out << row[i];
             if (i + 1 < row.size()) {
-                size_t n = std::count_if(row[i].begin(), row[i].end(),
-                                         [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
-                *out << std::string(width[i] - n + 2, ' ');
+                *out << std::string(width[i] - Utf8Text::Length(row[i]) + 2, ' ');
             }
         }
         *out << "\n";

@@ -16,7 +16,7 @@
 #include "collections/CollectionProgress.h"
 #include "core/Job.h"
 #include "library/DataRecords.h"
-#include "tagging/TagInfo.h"
+#include "platform/taglib/TagInfo.h"
 
 class SQLManager;
 class VolumeInfo;

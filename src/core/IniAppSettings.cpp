@@ -2,6 +2,7 @@
 
 #include "core/HomeFolder.h"
 #include "core/IniFile.h"
+#include "core/Utf8Text.h"
 
 #include <climits>
 
@@ -53,15 +54,7 @@ bool IniAppSettings::ReadString(const std::string& section, const std::string& k
     std::string value;
     std::string result = ini->GetValue(section, key, value) ? value : defaultValue;
     // At most 999 characters (not bytes): never cut inside a UTF-8 sequence.
-    size_t chars = 0, i = 0;
-    for (; i < result.size(); ++i) {
-        if ((static_cast<unsigned char>(result[i]) & 0xC0) != 0x80) {
-            if (chars == MaxValueChars) break;
-            ++chars;
-        }
-    }
-    result.resize(i);
-    out = result;
+    out = Utf8Text::Cut(result, MaxValueChars);
     return !out.empty();
 }
 

@@ -8,6 +8,7 @@
 #include "core/IniAppSettings.h"
 #include "core/MultiViewer.h"
 #include "core/PrunnedFileViewer.h"
+#include "platform/log/PlatformLog.h"
 
 #include <atomic>
 #include <cctype>
@@ -131,6 +132,9 @@ private:
 
 void AtExitEndLogging() { Qlog::Instance()->EndLogging(); }
 
+// The library wrappers below the core log through their own small interface.
+void PlatformLine(const std::string& line) { Qlog::Instance()->LogText(line); }
+
 }  // namespace
 
 struct Qlog::Impl {
@@ -157,6 +161,7 @@ Qlog* Qlog::Instance() {
     static Qlog* instance = [] {
         Qlog* q = new Qlog();
         atexit(AtExitEndLogging);
+        PlatformLog::SetSink(&PlatformLine);
         return q;
     }();
     return instance;

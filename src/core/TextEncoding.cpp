@@ -2,12 +2,14 @@
 
 #include <cstdint>
 
+#include "core/Utf8Text.h"
+
 namespace {
 
 // Decodes one UTF-8 sequence at i; returns 0xFFFD and advances one byte on bad input.
 uint32_t NextCodePoint(const std::string& s, size_t& i) {
     char32_t cp = 0;
-    if (TextEncoding::DecodeNext(s, i, cp)) return cp;
+    if (Utf8Text::DecodeNext(s, i, cp)) return cp;
     ++i;
     return 0xFFFD;
 }
@@ -21,48 +23,12 @@ const uint16_t kCp1252High[32] = {
 
 }  // namespace
 
-void TextEncoding::AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-bool TextEncoding::DecodeNext(std::string_view s, size_t& i, char32_t& cp) {
-    if (i >= s.size()) return false;
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    char32_t v = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (int k = 1; k < len; ++k) {
-        const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-        if ((cc & 0xC0) != 0x80) return false;
-        v = (v << 6) | (cc & 0x3F);
-    }
-    static const char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (v < kMin[len] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
-    cp = v;
-    i += len;
-    return true;
-}
-
 bool TextEncoding::Utf8ToCp1252(const std::string& utf8, std::string& bytes) {
     std::string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
         char32_t cp = 0;
-        if (!DecodeNext(utf8, i, cp)) return false;
+        if (!Utf8Text::DecodeNext(utf8, i, cp)) return false;
         if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
             out += static_cast<char>(cp);
             continue;
@@ -90,13 +56,13 @@ std::string TextEncoding::Utf16ToUtf8(const char* data, size_t size, bool bigEnd
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
             const uint32_t low = unit(i + 1);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                TextEncoding::AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                Utf8Text::Append(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
                 ++i;
                 continue;
             }
         }
         if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-        TextEncoding::AppendUtf8(out, u);
+        Utf8Text::Append(out, u);
     }
     return out;
 }
@@ -125,9 +91,9 @@ std::string TextEncoding::Cp1252ToUtf8(const std::string& bytes) {
     out.reserve(bytes.size() + bytes.size() / 4);
     for (unsigned char c : bytes) {
         if (c >= 0x80 && c < 0xA0 && kCp1252High[c - 0x80] != 0) {
-            TextEncoding::AppendUtf8(out, kCp1252High[c - 0x80]);
+            Utf8Text::Append(out, kCp1252High[c - 0x80]);
         } else {
-            TextEncoding::AppendUtf8(out, c);
+            Utf8Text::Append(out, c);
         }
     }
     return out;

@@ -19,9 +19,4 @@ public:
     // The text in Windows-1252; false when it is not valid UTF-8 or has a character that
     // code page lacks.
     static bool Utf8ToCp1252(const std::string& utf8, std::string& bytes);
-
-    // One UTF-8 sequence at s[i] into cp, advancing i; false (i unchanged) on a malformed,
-    // overlong or surrogate one.
-    static bool DecodeNext(std::string_view s, size_t& i, char32_t& cp);
-    static void AppendUtf8(std::string& out, char32_t cp);
 };

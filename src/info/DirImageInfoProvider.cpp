@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/Qlog.h"
+#include "core/Utf8Text.h"
 #include "info/PictureNames.h"
 #include "library/SQLManager.h"
 #include "library/TracksFilter.h"
@@ -25,7 +26,7 @@ const char* const kModuleInfo[] = {nullptr,
 const char* const kSettingNames[] = {"Strict Max Files Count", "Strict Max Files Size"};
 
 bool EndsWithJpg(const std::string& name) {
-    return name.size() > 4 && PictureNames::Lower(name.substr(name.size() - 4)) == ".jpg";
+    return name.size() > 4 && Utf8Text::Lower(name.substr(name.size() - 4)) == ".jpg";
 }
 }  // namespace
 
@@ -112,7 +113,7 @@ std::vector<std::string> DirImageInfoProvider::ListFolderPictures(const std::str
         // "front" would otherwise match every picture in it.
         for (size_t k = 0; k < kept.size(); ++k) {
             std::string name = kept[k].substr(folder.size());
-            if (PictureNames::Lower(name).find("front") != std::string::npos) {
+            if (Utf8Text::Lower(name).find("front") != std::string::npos) {
                 std::swap(kept[0], kept[k]);
                 break;
             }

@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include "core/Qlog.h"
+#include "core/Utf8Text.h"
 #include "info/WebPageDownload.h"
 #include "info/WebTextUtilities.h"
 
@@ -18,8 +19,6 @@ const char* const kModuleInfo[] = {nullptr,
                                    ""};
 
 const size_t kMaxLinkLength = 1000;
-
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
 bool IsBreakTag(const std::string& page, size_t i) {
     return page.size() - i >= 3 && strncasecmp(page.c_str() + i, "<br", 3) == 0;
@@ -82,13 +81,6 @@ void GoogleLyricsProvider::ResetCandidates() {
     m_searched = false;
 }
 
-size_t GoogleLyricsProvider::CharCount(const std::string& text) {
-    size_t n = 0;
-    for (unsigned char c : text)
-        if (!IsContinuation(c)) ++n;
-    return n;
-}
-
 std::string GoogleLyricsProvider::BuildQuery(const std::string& artist, const std::string& title, bool lyrics) {
     return "allintitle:\"" + artist + "\" \"" + title + "\" " + (lyrics ? "lyrics" : "chords");
 }
@@ -140,7 +132,7 @@ bool GoogleLyricsProvider::ExtractLyrics(const std::string& page, std::string& t
                 runStart = i;
                 count = 0;
             }
-            if (!IsContinuation(static_cast<unsigned char>(page[i]))) ++count;
+            count += static_cast<int>(Utf8Text::Length(page.substr(i, 1)));
         },
         [&] { count += 2; },
         [&](size_t i, bool open) {
@@ -201,7 +193,7 @@ bool GoogleLyricsProvider::GetNextResult(InfoResult& result) {
             continue;
         }
         TrimChars(text, " \t\r\n");
-        if (CharCount(text) >= static_cast<size_t>(MinAcceptedLength)) {
+        if (Utf8Text::Length(text) >= static_cast<size_t>(MinAcceptedLength)) {
             m_text = std::move(text);
             m_providerName = HostOf(link);
             return Deliver(result);

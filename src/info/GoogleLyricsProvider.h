@@ -33,8 +33,6 @@ public:
     static bool ExtractLyrics(const std::string& page, std::string& text, int minBlock = MinBlockSize);
     // The host of "http://host/...", at most 99 characters; empty when no "/" follows it.
     static std::string HostOf(const std::string& link);
-    // Characters (not bytes) of a UTF-8 text.
-    static size_t CharCount(const std::string& text);
 
 protected:
     void ResetCandidates() override;

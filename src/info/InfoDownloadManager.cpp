@@ -9,6 +9,7 @@
 #include "core/OptionTable.h"
 #include "core/Qlog.h"
 #include "core/Transmitter.h"
+#include "core/Utf8Text.h"
 #include "info/InfoProviderFactory.h"
 #include "info/InfoProviderJob.h"
 #include "info/LocalPictureManager.h"
@@ -29,28 +30,6 @@ enum { RK_Artist = 2, RK_Album = 3, RK_Track = 8 };
 
 bool Placeholder(const char* s) { return s && *s == '['; }
 bool Placeholder(const std::string& s) { return !s.empty() && s[0] == '['; }
-
-// Next code point of a UTF-8 text; a byte that starts no valid sequence is taken as itself.
-std::uint32_t NextChar(const unsigned char*& p) {
-    std::uint32_t c = *p++;
-    int more = c >= 0xF0 && c < 0xF8 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-    if (c >= 0xF8) more = 0;
-    std::uint32_t cp = more == 3 ? c & 0x07 : more == 2 ? c & 0x0F : more == 1 ? c & 0x1F : c;
-    const unsigned char* q = p;
-    for (int i = 0; i < more; ++i, ++q) {
-        if ((*q & 0xC0) != 0x80) return c;
-        cp = (cp << 6) | (*q & 0x3F);
-    }
-    p = q;
-    return cp;
-}
-
-size_t CharCount(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s)
-        if ((c & 0xC0) != 0x80) ++n;
-    return n;
-}
 
 std::string Format2(const char* format, const std::string& a, const std::string& b) {
     int n = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str());
@@ -120,9 +99,15 @@ int InfoDownloadManager::ClampActivationDelay(int seconds) { return seconds < 1 
 
 std::uint32_t InfoDownloadManager::TextHash(const char* text) {
     if (!text) return 0;
+    // Code points weighted by their place; a byte that starts no valid sequence counts as itself.
+    const std::string_view s(text);
     std::uint32_t hash = 0;
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    for (std::uint32_t i = 0; *p; ++i) hash += NextChar(p) * i;
+    size_t at = 0;
+    for (std::uint32_t i = 0; at < s.size(); ++i) {
+        char32_t cp = 0;
+        if (!Utf8Text::DecodeNext(s, at, cp)) cp = static_cast<unsigned char>(s[at++]);
+        hash += static_cast<std::uint32_t>(cp) * i;
+    }
     return hash;
 }
 
@@ -142,7 +127,7 @@ bool InfoDownloadManager::NormalizeText(const char* text, bool isArtist, std::st
     if (cut != std::string::npos) out.resize(cut);
     size_t last = out.find_last_not_of(' ');
     out.resize(last == std::string::npos ? 0 : last + 1);
-    return CharCount(out) >= 3;
+    return Utf8Text::Length(out) >= 3;
 }
 
 // ---- Requests ----

@@ -5,14 +5,10 @@
 #include <string_view>
 
 #include "core/TextEncoding.h"
+#include "core/Utf8Text.h"
 #include "platform/openssl/cMD5.h"
-#include "tagging/TextCase.h"
 
 namespace {
-bool NextCodePoint(std::string_view s, size_t& i, char32_t& cp) { return TextEncoding::DecodeNext(s, i, cp); }
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
 std::string CleanLegacy(const std::string& name) {
     std::string out;
     size_t i = 0;
@@ -20,7 +16,7 @@ std::string CleanLegacy(const std::string& name) {
     while (i < name.size() && count < 20) {
         char32_t cp;
         size_t start = i;
-        if (!NextCodePoint(name, i, cp)) {
+        if (!Utf8Text::DecodeNext(name, i, cp)) {
             ++i;
             out += '_';
         } else if (cp < 0x20 || cp == 0x7F || std::strchr("/\\:?*\"<>|", static_cast<int>(cp < 0x80 ? cp : 1))) {
@@ -65,15 +61,13 @@ std::string PictureNames::LegacyAlbumPrefix(const std::string& artist, const std
 }
 
 bool PictureNames::Matches(const std::string& fileName, const std::string& prefix, bool jpgOnly) {
-    if (prefix.empty() || fileName.size() < prefix.size()) return false;
-    for (size_t k = 0; k < prefix.size(); ++k)
-        if (AsciiLower(fileName[k]) != AsciiLower(prefix[k])) return false;
+    if (prefix.empty() || !Utf8Text::StartsWithNoCase(fileName, prefix)) return false;
     // The rest: exactly two characters, ".", three characters.
     std::string_view rest(fileName.data() + prefix.size(), fileName.size() - prefix.size());
     size_t i = 0;
     for (int k = 0; k < 2; ++k) {
         char32_t cp;
-        if (i >= rest.size() || !NextCodePoint(rest, i, cp) || cp == '/') return false;
+        if (i >= rest.size() || !Utf8Text::DecodeNext(rest, i, cp) || cp == '/') return false;
     }
     if (i >= rest.size() || rest[i] != '.') return false;
     ++i;
@@ -81,30 +75,15 @@ bool PictureNames::Matches(const std::string& fileName, const std::string& prefi
     for (int k = 0; k < 3; ++k) {
         char32_t cp;
         size_t start = i;
-        if (i >= rest.size() || !NextCodePoint(rest, i, cp) || cp == '/') return false;
+        if (i >= rest.size() || !Utf8Text::DecodeNext(rest, i, cp) || cp == '/') return false;
         ext.append(rest.substr(start, i - start));
     }
     if (i != rest.size()) return false;
-    return !jpgOnly || Lower(ext) == "jpg";
-}
-
-std::string PictureNames::Lower(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    size_t i = 0;
-    while (i < text.size()) {
-        char32_t cp;
-        if (!NextCodePoint(text, i, cp)) {
-            out += text[i++];
-            continue;
-        }
-        TextEncoding::AppendUtf8(out, TextCase::ToLower(cp));
-    }
-    return out;
+    return !jpgOnly || Utf8Text::AsciiLower(ext) == "jpg";
 }
 
 std::string PictureNames::ComparisonKey(const std::string& text) {
-    std::string lower = Lower(text);
+    std::string lower = Utf8Text::Lower(text);
     std::string out;
     out.reserve(lower.size());
     for (char c : lower)

@@ -27,8 +27,6 @@ public:
 
     // Lower-cased copy without the characters . _ space - ' ! ?
     static std::string ComparisonKey(const std::string& text);
-    // ASCII-and-common-scripts lower case of UTF-8 text.
-    static std::string Lower(const std::string& text);
 
     // The bytes digested for a name (see ArtistBase).
     static std::string DigestBytes(const std::string& utf8);

@@ -1,19 +1,12 @@
 #include "info/ProviderSettingsPage.h"
 
 #include "core/IniAppSettings.h"
+#include "core/Utf8Text.h"
 #include "info/IInfoProvider.h"
 #include "info/InfoProviderFactory.h"
 
 namespace {
 // The first `maxChars` characters of UTF-8 text, never cutting a character in two.
-std::string CutChars(const std::string& text, size_t maxChars) {
-    size_t chars = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-        if (chars++ == maxChars) return text.substr(0, i);
-    }
-    return text;
-}
 }  // namespace
 
 std::vector<IInfoProvider*> ProviderSettingsPage::ProvidersWithPages(InfoProviderFactory& factory) {
@@ -66,13 +59,13 @@ void ProviderSettingsPage::Apply(IInfoProvider& provider, const std::vector<Bloc
             provider.SetIntSetting(b.index, b.selected);
             break;
         case NumberEdit:
-            provider.SetIntSetting(b.index, IniAppSettings::ParseInt(CutChars(b.text, MaxNumberChars)));
+            provider.SetIntSetting(b.index, IniAppSettings::ParseInt(Utf8Text::Cut(b.text, MaxNumberChars)));
             break;
         case CheckBox:
             provider.SetIntSetting(b.index, b.selected ? 1 : 0);
             break;
         case TextEdit:
-            provider.SetStringSetting(b.index, CutChars(b.text, MaxTextChars).c_str());
+            provider.SetStringSetting(b.index, Utf8Text::Cut(b.text, MaxTextChars).c_str());
             break;
         }
     }

@@ -7,6 +7,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/TextEncoding.h"
+#include "core/Utf8Text.h"
 
 namespace {
 
@@ -17,15 +18,6 @@ std::string Trim(const std::string& s) {
 }
 
 // At most `max` characters, never inside a UTF-8 sequence.
-std::string CutChars(const std::string& s, size_t max) {
-    size_t chars = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
-        if (chars++ == max) return s.substr(0, i);
-    }
-    return s;
-}
-
 bool IsFile(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
@@ -49,8 +41,8 @@ bool M3UFile::ParseExtInf(const std::string& line, Entry& entry) {
     entry.duration = duration > 0 ? duration : 0;  // -1 is the usual "unknown"
     const std::string names = comma == std::string::npos ? "" : rest.substr(comma + 1);
     const size_t dash = names.find('-');
-    entry.artist = CutChars(Trim(names.substr(0, dash)), 259);
-    entry.title = dash == std::string::npos ? "" : CutChars(Trim(names.substr(dash + 1)), 259);
+    entry.artist = Utf8Text::Cut(Trim(names.substr(0, dash)), 259);
+    entry.title = dash == std::string::npos ? "" : Utf8Text::Cut(Trim(names.substr(dash + 1)), 259);
     entry.hasInfo = true;
     return true;
 }

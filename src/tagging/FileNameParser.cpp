@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "core/Qlog.h"
-#include "tagging/Utf8Text.h"
+#include "core/Utf8Text.h"
 
 namespace {
 bool IsBlank(char32_t c) {

@@ -2,7 +2,7 @@
 // The common interface of every tag reader and writer.
 #include <string>
 
-#include "tagging/TagInfo.h"
+#include "platform/taglib/TagInfo.h"
 
 class FileTagger {
 public:

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/AppSettings.h"
-#include "tagging/TagInfo.h"
+#include "platform/taglib/TagInfo.h"
 
 void TagManagerOptions::Load(AppSettings& s) {
     const TagManagerOptions d;

@@ -3,6 +3,8 @@
 // Unicode-aware for the simple one-to-one case mappings.
 #include <string>
 
+#include "core/Utf8Text.h"
+
 enum CaseMode {
     CM_AllCaps = 0,     // "All Caps"
     CM_NoCaps = 1,      // "No Caps"
@@ -17,6 +19,7 @@ public:
     // Menu text of the mode, nullptr outside 0-3.
     static const char* MenuText(int mode);
 
-    static char32_t ToUpper(char32_t c);
-    static char32_t ToLower(char32_t c);
+    // Utf8Text's, kept under this name for the widgets' text comparison.
+    static char32_t ToUpper(char32_t c) { return Utf8Text::ToUpper(c); }
+    static char32_t ToLower(char32_t c) { return Utf8Text::ToLower(c); }
 };

@@ -9,6 +9,7 @@
 
 #include "core/AppSettings.h"
 #include "core/Qlog.h"
+#include "core/Utf8Text.h"
 #include "info/WebPageDownload.h"
 #include "info/WebTextUtilities.h"
 #include "platform/openssl/cMD5.h"
@@ -23,11 +24,6 @@ std::string ForLog(const std::string& text) {
     return text.size() > kMaxLoggedReply ? text.substr(0, kMaxLoggedReply) + "..." : text;
 }
 
-size_t Utf8CharLength(const std::string& text, size_t i) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    size_t len = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    return i + len > text.size() ? text.size() - i : len;
-}
 }  // namespace
 
 const char* const LastFMServices::DefaultHandshakeUrl = "http://post.audioscrobbler.com/";
@@ -95,9 +91,7 @@ std::string LastFMServices::PasswordDigest(const std::string& password) { return
 
 std::string LastFMServices::DigestFromPasswordBox(const std::string& boxText, const std::string& storedDigest) {
     // At most 29 characters, counted as characters, not bytes.
-    size_t end = 0;
-    for (int n = 0; n < 29 && end < boxText.size(); ++n) end += Utf8CharLength(boxText, end);
-    const std::string typed = boxText.substr(0, end);
+    const std::string typed = Utf8Text::Cut(boxText, 29);
     if (!typed.empty() && typed[0] == '*') return storedDigest;
     return PasswordDigest(typed);
 }
@@ -205,7 +199,7 @@ void LastFMServices::AppendField(std::string& body, const char* key, std::size_t
     // Cut on a whole character so that the encoded value fits.
     std::string encoded;
     for (size_t i = 0; i < value.size();) {
-        const size_t len = Utf8CharLength(value, i);
+        const size_t len = Utf8Text::CharLength(value, i);
         std::string one;
         UrlEncode(one, std::string_view(value).substr(i, len));
         if (encoded.size() + one.size() > kMaxFieldBytes) break;

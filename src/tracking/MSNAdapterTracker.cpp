@@ -1,22 +1,9 @@
 #include "tracking/MSNAdapterTracker.h"
 
+#include "core/Utf8Text.h"
+
 namespace {
 constexpr size_t kBufferChars = 500;  // terminator included
-
-size_t CountChars(const std::string& s) {
-    size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
-std::string CutChars(const std::string& s, size_t max) {
-    size_t chars = 0;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) continue;
-        if (chars++ == max) return s.substr(0, i);
-    }
-    return s;
-}
 
 std::string Compose(const std::string& title, const std::string& artist) {
     // "\0" here is the two characters backslash and zero: the messenger's field separator.
@@ -35,13 +22,13 @@ MSNAdapterTracker::~MSNAdapterTracker() {
 
 std::string MSNAdapterTracker::NowPlayingText(const std::string& title, const std::string& artist) {
     std::string t = title, a = artist;
-    const size_t fixed = CountChars(Compose("", ""));
+    const size_t fixed = Utf8Text::Length(Compose("", ""));
     // Shorten the longer of the two until the text and its terminator fit.
-    while (fixed + CountChars(t) + CountChars(a) + 1 > kBufferChars) {
-        std::string& longer = CountChars(t) >= CountChars(a) ? t : a;
-        const size_t excess = fixed + CountChars(t) + CountChars(a) + 1 - kBufferChars;
-        const size_t len = CountChars(longer);
-        longer = CutChars(longer, len > excess ? len - excess : 0);
+    while (fixed + Utf8Text::Length(t) + Utf8Text::Length(a) + 1 > kBufferChars) {
+        std::string& longer = Utf8Text::Length(t) >= Utf8Text::Length(a) ? t : a;
+        const size_t excess = fixed + Utf8Text::Length(t) + Utf8Text::Length(a) + 1 - kBufferChars;
+        const size_t len = Utf8Text::Length(longer);
+        longer = Utf8Text::Cut(longer, len > excess ? len - excess : 0);
     }
     return Compose(t, a);
 }

@@ -7,7 +7,7 @@
 
 #include "library/DataRecords.h"
 #include "library/TracksFilter.h"
-#include "tagging/TagInfo.h"
+#include "platform/taglib/TagInfo.h"
 
 class SectionTree;
 class SQLManager;

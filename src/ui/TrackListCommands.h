@@ -4,7 +4,7 @@
 #include <string>
 
 #include "library/DataRecords.h"
-#include "tagging/TagInfo.h"
+#include "platform/taglib/TagInfo.h"
 
 class TrackListModel;
 

@@ -3,7 +3,7 @@
 #include "AppTestSupport.h"
 #include "core/IniAppSettings.h"
 #include "app/HotKeyManager.h"
-#include "app/HotKeyRegistrar.h"
+#include "platform/x11/HotKeyRegistrar.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "playback/MediaPlayerEngine.h"
 #include "playback/NativeVisualization.h"
 #include "support/TestSupport.h"
-#include "tagging/TagInfo.h"
+#include "platform/taglib/TagInfo.h"
 
 #include <gtest/gtest.h>
 

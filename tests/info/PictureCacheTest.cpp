@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/Utf8Text.h"
 #include "info/CachedImageInfoProvider.h"
 #include "info/DirImageInfoProvider.h"
 #include "info/PictureNames.h"
@@ -81,7 +82,7 @@ TEST(PictureNamesTest, OlderNamesAndPatterns) {
         EXPECT_EQ(PictureNames::Matches(c.file, "PRE", true), c.jpg) << c.file;
     }
     EXPECT_EQ(PictureNames::ComparisonKey("The Album: Vol. 2 - Don't Stop!?"), "thealbum:vol2dontstop");
-    EXPECT_EQ(PictureNames::Lower("\xC3\x84\xC3\x96 \xD0\x96"), "\xC3\xA4\xC3\xB6 \xD0\xB6");
+    EXPECT_EQ(Utf8Text::Lower("\xC3\x84\xC3\x96 \xD0\x96"), "\xC3\xA4\xC3\xB6 \xD0\xB6");
 }
 
 class PictureCache : public ::testing::Test {

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "core/AppSettings.h"
-#include "tagging/TagInfo.h"
+#include "platform/taglib/TagInfo.h"
 #include "tagging/TagManagerOptions.h"
 
 namespace {

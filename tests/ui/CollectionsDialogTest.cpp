@@ -7,7 +7,7 @@
 #include "library/SQLManager.h"
 #include "library/TracksFilter.h"
 #include "support/TestSupport.h"
-#include "tagging/TagInfo.h"
+#include "platform/taglib/TagInfo.h"
 #include "ui/CCollectionsDlg.h"
 #include "ui/CCollectionsList.h"
 #include "ui/CollectionsDialogModel.h"

@@ -5,7 +5,7 @@
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"
 #include "support/TestSupport.h"
-#include "tagging/TagInfo.h"
+#include "platform/taglib/TagInfo.h"
 #include "ui/CHistListCtrl.h"
 #include "ui/CHistoryDlg.h"
 #include "ui/HistoryDialogModel.h"

@@ -8,7 +8,7 @@
 #include "support/TestSupport.h"
 #include "ui/CHarmoriaDlg.h"
 #include "library/SQLManager.h"
-#include "tagging/TagInfo.h"
+#include "platform/taglib/TagInfo.h"
 #include "ui/CHarmoriaPane.h"
 #include "ui/IconPainter.h"
 #include "ui/CMainListCtrl.h"

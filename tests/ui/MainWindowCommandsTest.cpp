@@ -9,7 +9,7 @@
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"
 #include "support/TestSupport.h"
-#include "tagging/TagInfo.h"
+#include "platform/taglib/TagInfo.h"
 #include "ui/CHarmoriaDlg.h"
 #include "ui/CInfoCtrl.h"
 #include "ui/CMainListCtrl.h"

@@ -7,7 +7,7 @@
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
 #include "support/TestSupport.h"
-#include "tagging/TagInfo.h"
+#include "platform/taglib/TagInfo.h"
 #include "ui/CHarmoriaDlg.h"
 #include "ui/CStatusBarChDlg.h"
 #include "ui/MenuManager.h"

@@ -8,7 +8,7 @@
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
 #include "support/TestSupport.h"
-#include "tagging/TagInfo.h"
+#include "platform/taglib/TagInfo.h"
 #include "ui/CMiniPlayerDlg.h"
 #include "ui/MiniPlayerHost.h"
 #include "ui/MiniPlayerModel.h"

@@ -6,7 +6,7 @@
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
 #include "support/TestSupport.h"
-#include "tagging/TagInfo.h"
+#include "platform/taglib/TagInfo.h"
 #include "ui/MprisAdaptor.h"
 
 #include "UiTestSupport.h"

@@ -2,7 +2,7 @@
 #include "app/AppUserInterface.h"
 #include "app/PrgAPI.h"
 #include "library/SQLManager.h"
-#include "tagging/TagInfo.h"
+#include "platform/taglib/TagInfo.h"
 #include "playback/FullTracksPlayList.h"
 #include "playback/HarmoriaPlayer.h"
 #include "playback/MediaPlayList.h"

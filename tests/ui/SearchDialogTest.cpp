@@ -4,7 +4,7 @@
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"
 #include "support/TestSupport.h"
-#include "tagging/TagInfo.h"
+#include "platform/taglib/TagInfo.h"
 #include "ui/CFullTextListCtrl.h"
 #include "ui/CMainListCtrl.h"
 #include "ui/CSearchDlg.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <optional>
 
-#include "core/Qlog.h"
+#include "platform/log/PlatformLog.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/ffmpeg/FfmpegAudioDecoder.h"
 
@@ -21,7 +21,7 @@ AudioOutputConfig EffectiveConfig() {
     AudioOutputConfig config;
     if (const char* env = std::getenv("HARMORIA_AUDIO_OUTPUT"); env && *env) {
         if (!AudioOutputConfig::Parse(env, &config))
-            TRACE("@1 AudioLibrary. HARMORIA_AUDIO_OUTPUT not understood: %s\r\n", env);
+            PlatformLog::Write("@1 AudioLibrary. HARMORIA_AUDIO_OUTPUT not understood: %s\r\n", env);
     }
     return config;
 }
@@ -83,13 +83,13 @@ bool AudioLibrary::Init() {
     FfmpegAudioDecoder::InstallLogHandler();
     auto mixer = std::make_shared<AudioMixer>(config);
     if (!mixer->Start()) {
-        TRACE("@0 AudioLibrary::Init. No output could be opened (%s)\r\n", KindName(config.kind));
+        PlatformLog::Write("@0 AudioLibrary::Init. No output could be opened (%s)\r\n", KindName(config.kind));
         SetLastError(AE_DRIVER);
         return false;  // no reference taken
     }
     AudioMixer::SetCurrent(mixer);
     g_refs = 1;
-    TRACE("@2 AudioLibrary::Init. Output: %s, %d Hz, %d channels\r\n", KindName(config.kind), config.sampleRate,
+    PlatformLog::Write("@2 AudioLibrary::Init. Output: %s, %d Hz, %d channels\r\n", KindName(config.kind), config.sampleRate,
           config.channels);
     SetLastError(AE_OK);
     return true;
@@ -106,7 +106,7 @@ void AudioLibrary::Free() {
         // Stopped while the lock is held, so a new Init can't open the output twice.
         if (mixer) mixer->Stop();
     }
-    TRACE("@2 AudioLibrary::Free. Output closed\r\n");
+    PlatformLog::Write("@2 AudioLibrary::Free. Output closed\r\n");
 }
 
 int AudioLibrary::GetRefCount() {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <pthread.h>
 
-#include "core/Qlog.h"
+#include "platform/log/PlatformLog.h"
 #include "platform/audio/AudioSink.h"
 #include "platform/audio/AudioStreamImpl.h"
 

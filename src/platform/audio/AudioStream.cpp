@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cmath>
 
-#include "core/Qlog.h"
+#include "platform/log/PlatformLog.h"
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioStreamImpl.h"
@@ -175,7 +175,7 @@ std::unique_ptr<AudioStream> AudioStream::OpenFile(const std::string& path, unsi
     auto result = impl->decoder.Open(path, (flags & Module) != 0, (flags & Prescan) != 0, impl->rate,
                                      impl->channels);
     if (result != FfmpegAudioDecoder::Ok) {
-        TRACE("@3 AudioStream::OpenFile. Cannot open %s: %d\r\n", path.c_str(), MapResult(result));
+        PlatformLog::Write("@3 AudioStream::OpenFile. Cannot open %s: %d\r\n", path.c_str(), MapResult(result));
         AudioLibrary::SetLastError(MapResult(result));
         return nullptr;
     }

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/Qlog.h"
+#include "platform/log/PlatformLog.h"
 
 namespace {
 void Put16(unsigned char*& p, uint16_t v) {
@@ -40,7 +40,7 @@ bool WavFileAudioSink::Open(const AudioOutputConfig& config, std::function<void(
     std::string tmpl = m_path + ".XXXXXX";
     int fd = mkstemp(tmpl.data());
     if (fd < 0) {
-        TRACE("@0 WavFileAudioSink::Open. Cannot create a file beside %s\r\n", m_path.c_str());
+        PlatformLog::Write("@0 WavFileAudioSink::Open. Cannot create a file beside %s\r\n", m_path.c_str());
         return false;
     }
     m_tempPath = tmpl;
@@ -108,7 +108,7 @@ void WavFileAudioSink::Write(const float* frames, size_t count) {
     }
     if (ok != samples) {
         m_failed = true;
-        TRACE("@0 WavFileAudioSink::Write. Writing %s failed\r\n", m_tempPath.c_str());
+        PlatformLog::Write("@0 WavFileAudioSink::Write. Writing %s failed\r\n", m_tempPath.c_str());
     }
     m_written += static_cast<int64_t>(count);
 }
@@ -121,10 +121,10 @@ void WavFileAudioSink::Close() {
     ok = std::fclose(m_file) == 0 && ok;
     m_file = nullptr;
     if (ok && std::rename(m_tempPath.c_str(), m_path.c_str()) == 0) {
-        TRACE("@3 WavFileAudioSink::Close. %s: %.3f s\r\n", m_path.c_str(),
+        PlatformLog::Write("@3 WavFileAudioSink::Close. %s: %.3f s\r\n", m_path.c_str(),
               static_cast<double>(m_written) / m_rate);
     } else {
-        TRACE("@0 WavFileAudioSink::Close. Could not finish %s\r\n", m_path.c_str());
+        PlatformLog::Write("@0 WavFileAudioSink::Close. Could not finish %s\r\n", m_path.c_str());
         unlink(m_tempPath.c_str());
     }
 }

@@ -7,14 +7,14 @@
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
 
-#include "core/Qlog.h"
+#include "platform/log/PlatformLog.h"
 
 namespace {
 CdIo_t* H(void* p) { return static_cast<CdIo_t*>(p); }
 
 // libcdio's own messages go to our log, not to the terminal.
 void LogHandler(cdio_log_level_t level, const char message[]) {
-    if (level >= CDIO_LOG_WARN) Qlog::Instance()->LogText(std::string("@4 libcdio: ") + message + "\r\n");
+    if (level >= CDIO_LOG_WARN) PlatformLog::WriteText(std::string("@4 libcdio: ") + message + "\r\n");
 }
 
 bool EndsWith(const std::string& s, const char* suffix) {

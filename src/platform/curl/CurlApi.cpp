@@ -1,6 +1,6 @@
 #include "platform/curl/CurlApi.h"
 
-#include "core/Qlog.h"
+#include "platform/log/PlatformLog.h"
 #include "platform/dl/SharedLibrary.h"
 
 namespace {
@@ -30,7 +30,7 @@ CurlApi Load() {
 const CurlApi& CurlApi::Get() {
     static const CurlApi api = [] {
         CurlApi a = Load();
-        if (!a.loaded) TRACE("@0 CurlApi::Load. %s; no web request can be made\r\n", a.error.c_str());
+        if (!a.loaded) PlatformLog::Write("@0 CurlApi::Load. %s; no web request can be made\r\n", a.error.c_str());
         return a;
     }();
     return api;

@@ -2,7 +2,7 @@
 
 #include <libavutil/macros.h>
 
-#include "core/Qlog.h"
+#include "platform/log/PlatformLog.h"
 #include "platform/dl/SharedLibrary.h"
 
 namespace {
@@ -39,7 +39,7 @@ FfmpegApi Load() {
 const FfmpegApi& FfmpegApi::Get() {
     static const FfmpegApi api = [] {
         FfmpegApi a = Load();
-        if (!a.loaded) TRACE("@0 FfmpegApi::Load. %s; no file can be decoded\r\n", a.error.c_str());
+        if (!a.loaded) PlatformLog::Write("@0 FfmpegApi::Load. %s; no file can be decoded\r\n", a.error.c_str());
         return a;
     }();
     return api;

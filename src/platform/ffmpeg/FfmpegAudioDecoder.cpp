@@ -10,7 +10,7 @@ extern "C" {
 #include <libavutil/intreadwrite.h>
 }
 
-#include "core/Qlog.h"
+#include "platform/log/PlatformLog.h"
 #include "platform/ffmpeg/FfmpegApi.h"
 
 namespace {
@@ -21,7 +21,7 @@ void LogCallback(void* avcl, int level, const char* fmt, va_list vl) {
     char line[1024];
     Ff().av_log_format_line2(avcl, level, fmt, vl, line, sizeof line, &printPrefix);
     // FFmpeg's text is outside text: never a format.
-    Qlog::Instance()->LogText(std::string("@4 FFmpeg: ") + line);
+    PlatformLog::WriteText(std::string("@4 FFmpeg: ") + line);
 }
 
 template <typename T>

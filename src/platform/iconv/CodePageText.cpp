@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <iconv.h>
 
-#include "core/TextEncoding.h"
+namespace {
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+}
 
 std::string CodePageText::CharsetName(int codePage) {
     if (codePage == 65001) return "UTF-8";
@@ -16,9 +18,12 @@ std::string CodePageText::CharsetName(int codePage) {
 bool CodePageText::Decode(const std::string& bytes, int codePage, std::string& utf8) {
     utf8.clear();
     const std::string name = CharsetName(codePage);
-    iconv_t cd = name.empty() ? reinterpret_cast<iconv_t>(-1) : iconv_open("UTF-8", name.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-        utf8 = TextEncoding::Cp1252ToUtf8(bytes);
+    iconv_t cd = name.empty() ? kNoConverter : iconv_open("UTF-8", name.c_str());
+    const bool known = cd != kNoConverter;
+    if (!known) cd = iconv_open("UTF-8", "CP1252");
+    if (cd == kNoConverter) {
+        // No converter at all: keep the ASCII, mark the rest.
+        for (unsigned char c : bytes) utf8 += c < 0x80 ? std::string(1, static_cast<char>(c)) : "\xEF\xBF\xBD";
         return false;
     }
     utf8.reserve(bytes.size() + bytes.size() / 4);
@@ -43,5 +48,5 @@ bool CodePageText::Decode(const std::string& bytes, int codePage, std::string& u
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     iconv_close(cd);
-    return true;
+    return known;
 }

@@ -4,7 +4,7 @@
 
 #include <mpv/client.h>
 
-#include "core/Qlog.h"
+#include "platform/log/PlatformLog.h"
 #include "platform/dl/SharedLibrary.h"
 
 namespace {
@@ -42,7 +42,7 @@ MpvApi LoadMpv() {
 const MpvApi& Api() {
     static const MpvApi api = [] {
         MpvApi a = LoadMpv();
-        if (!a.loaded) TRACE("@0 MpvPlayer::Load. %s\r\n", a.error.c_str());
+        if (!a.loaded) PlatformLog::Write("@0 MpvPlayer::Load. %s\r\n", a.error.c_str());
         return a;
     }();
     return api;

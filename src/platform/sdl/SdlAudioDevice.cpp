@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "core/Qlog.h"
+#include "platform/log/PlatformLog.h"
 #include "platform/dl/SharedLibrary.h"
 
 namespace {
@@ -26,7 +26,7 @@ const SdlApi& Sdl() {
         HARMORIA_SDL_FUNCTIONS(HARMORIA_SDL_BIND)
 #undef HARMORIA_SDL_BIND
         a.loaded = lib.Ok();
-        if (!a.loaded) TRACE("@0 SdlAudioDevice::Load. %s\r\n", lib.Error().c_str());
+        if (!a.loaded) PlatformLog::Write("@0 SdlAudioDevice::Load. %s\r\n", lib.Error().c_str());
         return a;
     }();
     return api;
@@ -66,25 +66,25 @@ bool SdlAudioDevice::Open(int sampleRate, int channels, int bufferFrames, Callba
     if (Sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         m_subsystem = true;
         if (OpenDevice(sampleRate, channels, bufferFrames)) {
-            TRACE("@2 SdlAudioDevice::Open. Driver: %s, buffer: %d frames\r\n", m_driver.c_str(), m_bufferFrames);
+            PlatformLog::Write("@2 SdlAudioDevice::Open. Driver: %s, buffer: %d frames\r\n", m_driver.c_str(), m_bufferFrames);
             Sdl().SDL_PauseAudioDevice(m_device, 0);
             return true;
         }
     }
     std::string reason = Sdl().SDL_GetError();
-    TRACE("@1 SdlAudioDevice::Open. No audio device (%s); using the dummy driver, nothing will be heard\r\n",
+    PlatformLog::Write("@1 SdlAudioDevice::Open. No audio device (%s); using the dummy driver, nothing will be heard\r\n",
           reason.c_str());
     if (m_subsystem) {
         Sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
         m_subsystem = false;
     }
     if (Sdl().SDL_AudioInit("dummy") != 0) {
-        TRACE("@0 SdlAudioDevice::Open. The dummy driver failed too: %s\r\n", Sdl().SDL_GetError());
+        PlatformLog::Write("@0 SdlAudioDevice::Open. The dummy driver failed too: %s\r\n", Sdl().SDL_GetError());
         return false;
     }
     m_fallback = true;
     if (!OpenDevice(sampleRate, channels, bufferFrames)) {
-        TRACE("@0 SdlAudioDevice::Open. The dummy driver failed too: %s\r\n", Sdl().SDL_GetError());
+        PlatformLog::Write("@0 SdlAudioDevice::Open. The dummy driver failed too: %s\r\n", Sdl().SDL_GetError());
         Sdl().SDL_AudioQuit();
         m_fallback = false;
         return false;

@@ -1,5 +1,6 @@
 #pragma once
-// The tag data of one media file as readers fill it and writers take it.
+// The tag data of one media file as readers fill it and writers take it. It lives beside the
+// TagLib wrapper, the lowest code that fills it; every other tagger and the library use it too.
 #include <cstdint>
 #include <string>
 

@@ -26,7 +26,7 @@
 #include <taglib/vorbisfile.h>
 #include <taglib/xiphcomment.h>
 
-#include "core/Qlog.h"
+#include "platform/log/PlatformLog.h"
 
 namespace {
 using TagLib::ByteVector;
@@ -393,11 +393,11 @@ unsigned int TagLibTagger::Read(const std::string& path, TagInfo& info) {
     try {
         OpenedFile o = Open(path, format, false);
         if (!o.file) {
-            TRACE("@1 TagLibTagger::Read. FileRef Failed on: %s\r\n", path.c_str());
+            PlatformLog::Write("@1 TagLibTagger::Read. FileRef Failed on: %s\r\n", path.c_str());
             return 0;
         }
         if (!o.tag) {
-            TRACE("@1 TagLibTagger::Read. Get tag failed on: %s\r\n", path.c_str());
+            PlatformLog::Write("@1 TagLibTagger::Read. Get tag failed on: %s\r\n", path.c_str());
             return 0;
         }
         info.Title = ToUtf8(o.tag->title());
@@ -443,16 +443,16 @@ unsigned int TagLibTagger::Read(const std::string& path, TagInfo& info) {
             }
         }
     } catch (const std::exception&) {
-        TRACE("@1 TagLibTagger::Read Exception***\r\n");
+        PlatformLog::Write("@1 TagLibTagger::Read Exception***\r\n");
     }
-    if (mask == 0) TRACE("@1 TagLibTagger::Read Failed ON: %s\r\n", path.c_str());
+    if (mask == 0) PlatformLog::Write("@1 TagLibTagger::Read Failed ON: %s\r\n", path.c_str());
     return mask;
 }
 
 unsigned int TagLibTagger::Write(const std::string& path, const TagInfo& info) {
     const unsigned int fields = info.ValidFields & TIF_WritableMask;
     if (info.ValidFields == 0) {
-        TRACE("@3 TagLibTagger::Write. No valid fields to tag\r\n");
+        PlatformLog::Write("@3 TagLibTagger::Write. No valid fields to tag\r\n");
         return 0;
     }
     if (fields == 0) return 0;  // only read-only bits: nothing to write
@@ -461,11 +461,11 @@ unsigned int TagLibTagger::Write(const std::string& path, const TagInfo& info) {
     auto write = [&](const std::string& target) -> bool {
         OpenedFile o = Open(target, format, true);
         if (!o.file) {
-            TRACE("@1 TagLibTagger::Write. FileRef Failed\r\n");
+            PlatformLog::Write("@1 TagLibTagger::Write. FileRef Failed\r\n");
             return false;
         }
         if (!o.tag) {
-            TRACE("@1 TagLibTagger::Write. Get tag failed\r\n");
+            PlatformLog::Write("@1 TagLibTagger::Write. Get tag failed\r\n");
             return false;
         }
         if (fields & TIF_Title) o.tag->setTitle(FromUtf8(info.Title));
@@ -488,14 +488,14 @@ unsigned int TagLibTagger::Write(const std::string& path, const TagInfo& info) {
             else if (o.asf) o.asf->setRating(text);
         }
         if (!Save(o, format)) {
-            TRACE("@1 TagLibTagger::Write. Save tag failed\r\n");
+            PlatformLog::Write("@1 TagLibTagger::Write. Save tag failed\r\n");
             return false;
         }
         return true;
     };
     try {
         if (format == FMT_None) {
-            TRACE("@1 TagLibTagger::Write. FileRef Failed\r\n");
+            PlatformLog::Write("@1 TagLibTagger::Write. FileRef Failed\r\n");
             return 0;
         }
         if (!HasLyricsAndRating(format) && (fields & ~static_cast<unsigned int>(TIF_Lyrics | TIF_Rating)) == 0)
@@ -505,7 +505,7 @@ unsigned int TagLibTagger::Write(const std::string& path, const TagInfo& info) {
         // Containers without a place for lyrics and rating did not store them.
         if (!HasLyricsAndRating(format)) written &= ~static_cast<unsigned int>(TIF_Lyrics | TIF_Rating);
     } catch (const std::exception&) {
-        TRACE("@1 TagLibTagger::Write. Exception***\r\n");
+        PlatformLog::Write("@1 TagLibTagger::Write. Exception***\r\n");
         return 0;
     }
     return written;

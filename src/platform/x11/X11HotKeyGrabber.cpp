@@ -1,7 +1,6 @@
 #include "platform/x11/X11HotKeyGrabber.h"
 
-#include "core/Qlog.h"
-#include "app/HotKeyManager.h"
+#include "platform/log/PlatformLog.h"
 
 #include <X11/XF86keysym.h>
 #include <X11/Xlib.h>
@@ -30,7 +29,7 @@ X11HotKeyGrabber::X11HotKeyGrabber(_XDisplay* display, bool owned) : m_display(d
 std::unique_ptr<X11HotKeyGrabber> X11HotKeyGrabber::Open(const std::string& displayName) {
     Display* d = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
     if (!d) {
-        TRACE("@1 X11HotKeyGrabber::Open. Cannot open display '%s'\r\n", displayName.c_str());
+        PlatformLog::Write("@1 X11HotKeyGrabber::Open. Cannot open display '%s'\r\n", displayName.c_str());
         return nullptr;
     }
     return std::unique_ptr<X11HotKeyGrabber>(new X11HotKeyGrabber(d, true));
@@ -68,27 +67,27 @@ unsigned long X11HotKeyGrabber::KeySymOfVirtualKey(int vk) {
     case 0x6D: return XK_KP_Subtract;
     case 0x6E: return XK_KP_Decimal;
     case 0x6F: return XK_KP_Divide;
-    case HotKeyManager::VK_MediaNext: return XF86XK_AudioNext;
-    case HotKeyManager::VK_MediaPrev: return XF86XK_AudioPrev;
-    case HotKeyManager::VK_MediaStop: return XF86XK_AudioStop;
-    case HotKeyManager::VK_MediaPlayPause: return XF86XK_AudioPlay;
+    case HotKeyRegistrar::VK_MediaNext: return XF86XK_AudioNext;
+    case HotKeyRegistrar::VK_MediaPrev: return XF86XK_AudioPrev;
+    case HotKeyRegistrar::VK_MediaStop: return XF86XK_AudioStop;
+    case HotKeyRegistrar::VK_MediaPlayPause: return XF86XK_AudioPlay;
     default: return 0;
     }
 }
 
 unsigned X11HotKeyGrabber::XModifiersOf(int key) {
-    const int mods = HotKeyManager::ModifiersOf(key);
+    const int mods = HotKeyRegistrar::ModifiersOf(key);
     unsigned x = 0;
-    if (mods & HotKeyManager::MOD_Alt) x |= Mod1Mask;
-    if (mods & HotKeyManager::MOD_Control) x |= ControlMask;
-    if (mods & HotKeyManager::MOD_Shift) x |= ShiftMask;
-    if (mods & HotKeyManager::MOD_Super) x |= Mod4Mask;
+    if (mods & HotKeyRegistrar::MOD_Alt) x |= Mod1Mask;
+    if (mods & HotKeyRegistrar::MOD_Control) x |= ControlMask;
+    if (mods & HotKeyRegistrar::MOD_Shift) x |= ShiftMask;
+    if (mods & HotKeyRegistrar::MOD_Super) x |= Mod4Mask;
     return x;
 }
 
 unsigned X11HotKeyGrabber::KeyCodeOf(int key) const {
     if (!m_display) return 0;
-    const unsigned long sym = KeySymOfVirtualKey(HotKeyManager::VirtualKeyOf(key));
+    const unsigned long sym = KeySymOfVirtualKey(HotKeyRegistrar::VirtualKeyOf(key));
     return sym ? XKeysymToKeycode(m_display, sym) : 0;
 }
 
@@ -126,7 +125,7 @@ bool X11HotKeyGrabber::RegisterHotKey(int id, int key) {
     if (!m_display) return false;
     const Grab g {KeyCodeOf(key), XModifiersOf(key)};
     if (g.keyCode == 0) {
-        TRACE("@1 X11HotKeyGrabber::RegisterHotKey. No key for 0x%X\r\n", static_cast<unsigned>(key));
+        PlatformLog::Write("@1 X11HotKeyGrabber::RegisterHotKey. No key for 0x%X\r\n", static_cast<unsigned>(key));
         return false;
     }
     for (const auto& [other, held] : m_grabs)
@@ -134,7 +133,7 @@ bool X11HotKeyGrabber::RegisterHotKey(int id, int key) {
     if (!GrabVariants(g, true)) {
         // Some variants may have been taken before the refusal: give them back.
         GrabVariants(g, false);
-        TRACE("@1 X11HotKeyGrabber::RegisterHotKey. The key 0x%X is taken\r\n", static_cast<unsigned>(key));
+        PlatformLog::Write("@1 X11HotKeyGrabber::RegisterHotKey. The key 0x%X is taken\r\n", static_cast<unsigned>(key));
         return false;
     }
     m_grabs[id] = g;

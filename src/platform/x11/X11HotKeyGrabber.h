@@ -1,9 +1,9 @@
 #pragma once
 // Global hot keys on an X11 display: each key (virtual key << 16 | modifiers, the
-// numbering of HotKeyManager.h) is grabbed on the root window, also with NumLock and
+// numbering of HotKeyRegistrar.h) is grabbed on the root window, also with NumLock and
 // CapsLock held, so it reaches this program whichever window has the focus. Everything is
 // ungrabbed when the grabber goes.
-#include "app/HotKeyRegistrar.h"
+#include "platform/x11/HotKeyRegistrar.h"
 
 #include <map>
 #include <memory>
