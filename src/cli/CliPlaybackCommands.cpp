@@ -371,7 +371,13 @@ int Play(CliContext& ctx) {
                 reported = pos;
                 const std::string f = list.GetLocation(pos);
                 const int shown = pos + 1;
-                if (starts.count == startsBefore) {
+                // The video engine loads in the background and answers on a later tick:
+                // wait for it (no window here that must keep answering meanwhile).
+                for (int i = 0; i < 750 && multi.GetPlayState() == PS_Stalled && !g_stopRequested; ++i) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    multi.Tick();
+                }
+                if (starts.count == startsBefore || !multi.GetActiveEngine()) {
                     ++failed;
                     *ctx.err << "harmoria-cli play: cannot play " << f << "\n";
                     emit({{"event", "error"}, {"index", shown}, {"file", f}, {"message", "cannot play"}},

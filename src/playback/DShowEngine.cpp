@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cctype>
 #include <cmath>
+#include <unistd.h>
 
 #include "core/Qlog.h"
 
@@ -38,6 +39,8 @@ DShowEngine::DShowEngine(MpvPlayer::Options options) : m_options(std::move(optio
 DShowEngine::~DShowEngine() {
     m_target = nullptr;
     Close();
+    // A player still being made is waited for: its thread must not outlive the engine.
+    if (m_making.valid()) m_making.wait();
     m_player.reset();
 }
 
@@ -49,91 +52,116 @@ bool DShowEngine::CanPlay(const std::string& location) {
     return MpvPlayer::Available();
 }
 
-bool DShowEngine::EnsurePlayer() {
-    if (m_player && m_playerWindow == m_window) return true;
+void DShowEngine::BeginLoad(bool play) {
+    m_opening = true;
+    m_loadIssued = false;
+    m_loaded = false;
+    m_playWhenOpen = play;
+    m_entryId = -1;
+    m_openDeadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                            std::chrono::duration<double>(kOpenTimeoutSeconds));
+    if (m_player && m_playerWindow == m_window) {
+        IssueLoad();
+        return;
+    }
+    if (m_making.valid()) return;  // the player on its way is taken by Tick
     m_player.reset();
     MpvPlayer::Options options = m_options;
     if (m_window != 0) options.emplace_back("wid", std::to_string(m_window));
-    std::string error;
-    m_player = MpvPlayer::Create(options, &error);
-    if (!m_player) {
-        TRACE("@0 DShowEngine::EnsurePlayer. %s\r\n", error.c_str());
-        return false;
-    }
-    m_playerWindow = m_window;
-    m_player->SetDouble("volume", MpvVolume(m_volume));
-    m_player->SetFlag("mute", m_mute);
-    return true;
+    m_makingWindow = m_window;
+    m_making = std::async(std::launch::async, [options] {
+        std::string error;
+        auto player = MpvPlayer::Create(options, &error);
+        if (!player) TRACE("@0 DShowEngine::EnsurePlayer. %s\r\n", error.c_str());
+        return player;
+    });
 }
 
-bool DShowEngine::LoadCurrent(bool paused) {
-    m_player->SetFlag("pause", paused);
-    m_paused = paused;
-    m_entryId = -1;
-    if (!m_player->LoadFile(m_location)) return false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kOpenTimeoutSeconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        MpvPlayer::Event e;
-        if (!m_player->NextEvent(0.05, &e)) continue;
-        switch (e.kind) {
-        case MpvPlayer::Event::StartFile:
-            m_entryId = e.entryId;
-            break;
-        case MpvPlayer::Event::FileLoaded:
-            if (m_entryId < 0) break;
-            m_loaded = true;
-            return true;
-        case MpvPlayer::Event::EndOfFile:
-        case MpvPlayer::Event::EndError:
-        case MpvPlayer::Event::EndRedirect:
-        case MpvPlayer::Event::EndStopped:
-            if (m_entryId >= 0 && e.entryId == m_entryId) {
-                if (e.kind == MpvPlayer::Event::EndError)
-                    TRACE("@3 DShowEngine::Open. %s\r\n", MpvPlayer::ErrorText(e.error).c_str());
-                m_player->StopPlayback();  // a play list file expands into entries: not ours
-                m_entryId = -1;
-                return false;
-            }
-            break;
-        default:
-            break;
-        }
+void DShowEngine::AdoptNewPlayer() {
+    if (!m_making.valid() || m_making.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+    m_player = m_making.get();
+    m_playerWindow = m_makingWindow;
+    if (m_player) {
+        m_player->SetDouble("volume", MpvVolume(m_volume));
+        m_player->SetFlag("mute", m_mute);
     }
-    TRACE("@0 DShowEngine::Open. Timed out\r\n");
-    m_player->StopPlayback();
+    if (!m_opening) return;
+    if (!m_player) {
+        OpenFailed("no player");
+        return;
+    }
+    if (m_playerWindow != m_window) {
+        BeginLoad(m_playWhenOpen);  // the window changed meanwhile: make one for it
+        return;
+    }
+    IssueLoad();
+}
+
+void DShowEngine::IssueLoad() {
+    m_player->SetFlag("pause", !m_playWhenOpen);
+    m_paused = !m_playWhenOpen;
+    m_loadIssued = true;
+    m_startSeen = false;
+    if (!m_player->LoadFile(m_location)) {
+        OpenFailed("the load was refused");
+        return;
+    }
+    // Replacing leaves our file alone in the player's list: its id tells our notices from
+    // those of a file closed just before, still queued.
+    int64_t id = -1;
+    m_entryId = m_player->GetInt("playlist/0/id", &id) ? id : -1;
+}
+
+void DShowEngine::OpenFailed(const char* why) {
+    TRACE("@3 DShowEngine::Open. Cannot render %s (%s)\r\n", m_location.c_str(), why);
+    if (m_player && m_loadIssued) m_player->StopPlayback();  // a play list file expands into entries: not ours
+    m_opening = false;
+    m_loadIssued = false;
+    m_loaded = false;
     m_entryId = -1;
-    return false;
+    m_location.clear();
+    m_stopped = true;
+    Send(MPE_Error);
+    Send(MPE_PlayStateChanged);
 }
 
 int DShowEngine::Open(const std::string& location) {
     Close();
     if (location.empty() || !IsLocal(location)) return 0;
-    if (!EnsurePlayer()) return 0;
+    // What is plainly missing is refused now; everything else is the player's to judge.
+    if (location.find("://") == std::string::npos && access(location.c_str(), R_OK) != 0) return 0;
+    if (!MpvPlayer::Available()) return 0;
     m_location = location;
-    if (!LoadCurrent(true)) {
-        TRACE("@3 DShowEngine::Open. Cannot render %s\r\n", location.c_str());
-        m_location.clear();
-        return 0;
-    }
     m_stopped = true;
-    Send(MPE_PlayStateChanged);
-    return 1;
+    BeginLoad(false);
+    return m_location.empty() ? 0 : 1;
 }
 
 void DShowEngine::Close() {
     if (m_location.empty()) return;
-    if (m_player && m_loaded) m_player->StopPlayback();
+    if (m_player && (m_loaded || m_loadIssued)) m_player->StopPlayback();
     m_location.clear();
     m_entryId = -1;  // anything the player still reports about it is dropped
     m_loaded = false;
+    m_opening = false;
+    m_loadIssued = false;
+    m_playWhenOpen = false;
     m_stopped = true;
     Send(MPE_PlayStateChanged);
 }
 
 void DShowEngine::Start() {
-    if (m_location.empty() || !m_player) return;
-    bool ok = m_loaded ? m_player->SetFlag("pause", false) : LoadCurrent(false);
-    if (!ok) {
+    if (m_location.empty()) return;
+    if (m_opening) {
+        m_playWhenOpen = true;  // played as soon as it is loaded
+        return;
+    }
+    if (!m_loaded) {
+        // After its end the file is loaded again, in the background like an open.
+        BeginLoad(true);
+        return;
+    }
+    if (!m_player->SetFlag("pause", false)) {
         TRACE("@0DShowEngine::Start Failed\r\n");
         Send(MPE_Error);
         return;
@@ -144,6 +172,7 @@ void DShowEngine::Start() {
 }
 
 void DShowEngine::Pause() {
+    if (m_opening) m_playWhenOpen = false;
     if (m_location.empty() || !m_player || !m_loaded) return;
     if (!m_player->SetFlag("pause", true)) {
         TRACE("@0DShowEngine::Pause Failed\r\n");
@@ -155,8 +184,9 @@ void DShowEngine::Pause() {
 }
 
 void DShowEngine::Stop() {
-    if (m_location.empty() || !m_player) return;
-    if (m_loaded) {
+    if (m_location.empty()) return;
+    m_playWhenOpen = false;
+    if (m_player && m_loaded) {
         m_player->SetFlag("pause", true);
         m_player->Seek(0.0);
     }
@@ -167,12 +197,14 @@ void DShowEngine::Stop() {
 
 MediaPlayState DShowEngine::GetPlayState() {
     if (m_location.empty()) return PS_Closed;
+    if (m_opening) return PS_Stalled;  // waiting for the file to load
     if (m_stopped || !m_loaded) return PS_Stopped;
     if (m_paused) return GetMediaPos() <= 0.0 ? PS_Stopped : PS_Paused;
     return PS_Playing;
 }
 
 void DShowEngine::Tick() {
+    AdoptNewPlayer();
     if (!m_player) return;
     MpvPlayer::Event e;
     while (m_player->NextEvent(0.0, &e)) {
@@ -180,22 +212,53 @@ void DShowEngine::Tick() {
             TRACE("@3 DShowEngine::OnGraphEvent. Unhandled\n");
             continue;
         }
+        if (m_opening && m_loadIssued) {
+            if (e.kind == MpvPlayer::Event::StartFile) {
+                if (m_entryId < 0) m_entryId = e.entryId;
+                m_startSeen = m_startSeen || e.entryId == m_entryId;
+                continue;
+            }
+            if (e.kind == MpvPlayer::Event::FileLoaded && m_startSeen) {
+                m_opening = false;
+                m_loadIssued = false;
+                m_loaded = true;
+                m_stopped = !m_playWhenOpen;
+                if (m_playWhenOpen) m_paused = !m_player->SetFlag("pause", false);
+                m_playWhenOpen = false;
+                Send(MPE_PlayStateChanged);
+                continue;
+            }
+        }
         if (m_entryId < 0 || e.entryId != m_entryId) continue;
         switch (e.kind) {
         case MpvPlayer::Event::EndOfFile:
-            m_loaded = false;
-            m_stopped = true;
-            Send(MPE_ReachedEnd);
-            break;
         case MpvPlayer::Event::EndError:
-            m_loaded = false;
-            m_stopped = true;
-            TRACE("@0 DShowEngine::OnGraphEvent. %s\r\n", MpvPlayer::ErrorText(e.error).c_str());
-            Send(MPE_Error);
+        case MpvPlayer::Event::EndRedirect:
+        case MpvPlayer::Event::EndStopped:
+            if (m_opening) {
+                if (e.kind == MpvPlayer::Event::EndError)
+                    TRACE("@3 DShowEngine::Open. %s\r\n", MpvPlayer::ErrorText(e.error).c_str());
+                OpenFailed("not loaded");
+                return;
+            }
+            if (e.kind == MpvPlayer::Event::EndOfFile) {
+                m_loaded = false;
+                m_stopped = true;
+                Send(MPE_ReachedEnd);
+            } else if (e.kind == MpvPlayer::Event::EndError) {
+                m_loaded = false;
+                m_stopped = true;
+                TRACE("@0 DShowEngine::OnGraphEvent. %s\r\n", MpvPlayer::ErrorText(e.error).c_str());
+                Send(MPE_Error);
+            }
             break;
         default:
             break;
         }
+    }
+    if (m_opening && std::chrono::steady_clock::now() >= m_openDeadline) {
+        TRACE("@0 DShowEngine::Open. Timed out\r\n");
+        OpenFailed("timed out");
     }
 }
 

@@ -2,6 +2,15 @@
 // The audio-and-video engine, over libmpv. Video is embedded in the window given by
 // SetVideoWindow (a native window id). Plays local files only; its notices are polled on
 // Tick, so every event is sent on the thread that drives the engine.
+//
+// Opening never waits for the player: Open refuses at once only what is plainly not
+// playable (a link, nothing at the path) and otherwise returns 1 while the file loads, the
+// state being PS_Stalled. Tick then reports the result: MPE_PlayStateChanged once it is
+// loaded (playing already when Start came meanwhile), or MPE_Error and then
+// MPE_PlayStateChanged with the engine closed when it can't be played. The player itself
+// is made on a worker thread, as making one can take a while.
+#include <chrono>
+#include <future>
 #include <memory>
 
 #include "platform/mpv/MpvPlayer.h"
@@ -47,9 +56,12 @@ public:
     int GetSoundData(MediaEngineSoundData, void*, unsigned) override { return 0; }
 
 private:
-    bool EnsurePlayer();
-    bool LoadCurrent(bool paused);
-    void HandleEvent(const MpvPlayer::Event& e);
+    // Starts loading m_location (making the player first when needed); Tick finishes it.
+    void BeginLoad(bool play);
+    // Takes the player made on the worker thread, when it is ready.
+    void AdoptNewPlayer();
+    void IssueLoad();
+    void OpenFailed(const char* why);
     void Send(MediaPlayerEngineEvent event);
 
     MpvPlayer::Options m_options;
@@ -59,6 +71,13 @@ private:
     std::string m_location;
     int64_t m_entryId = -1;   // mpv entry of the current medium; notices of others are dropped
     bool m_loaded = false;    // the file is loaded in the player (false after its end)
+    bool m_opening = false;   // a load is on its way; Tick reports its result
+    bool m_loadIssued = false;  // the load command reached the player
+    bool m_startSeen = false;   // the player began our file: its "loaded" notice is ours
+    bool m_playWhenOpen = false;  // Start came while opening
+    std::chrono::steady_clock::time_point m_openDeadline;
+    std::future<std::unique_ptr<MpvPlayer>> m_making;  // a player being made
+    VideoWindow m_makingWindow = 0;
     bool m_stopped = true;    // stopped rather than paused
     bool m_paused = true;
     int m_volume = 80;

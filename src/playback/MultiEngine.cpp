@@ -136,6 +136,12 @@ void MultiEngine::OnSize(int x, int y, int width, int height) {
 }
 
 int MultiEngine::OnEvent(MediaPlayerEngineEvent event, int value, MediaPlayerEngine* sender) {
-    if (sender == nullptr || sender != m_active || !m_outer) return 0;
-    return m_outer->OnEvent(event, value, this);
+    if (sender == nullptr || sender != m_active) return 0;
+    // An engine that opens in the background reports a file it can't play by closing
+    // (after its error): it holds no medium any more, so it is active no longer.
+    if (event == MPE_PlayStateChanged && m_active->GetPlayState() == PS_Closed) {
+        m_volume = m_active->GetVolume();
+        m_active = nullptr;
+    }
+    return m_outer ? m_outer->OnEvent(event, value, this) : 0;
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include "playback/DShowEngine.h"
 #include "playback/FakeEngine.h"
@@ -51,7 +55,10 @@ TEST(DShowEngineTest, PlaysAVideoFileToItsEndOnce) {
     engine.SetEventTarget(&target);
     ASSERT_EQ(1, engine.Open(file));
     EXPECT_EQ(file, engine.GetLocation());
+    // Loaded in the background: the result comes on a later tick.
+    ASSERT_TRUE(TickUntil(engine, [&] { return engine.GetPlayState() != PS_Stalled; }, 10.0));
     EXPECT_EQ(PS_Stopped, engine.GetPlayState());
+    EXPECT_EQ(1, target.Count(MPE_PlayStateChanged));
     EXPECT_NEAR(1.0, engine.GetMediaLength(), 0.3);
     EXPECT_TRUE(engine.HasVideo());
     engine.Start();
@@ -60,9 +67,9 @@ TEST(DShowEngineTest, PlaysAVideoFileToItsEndOnce) {
     TickUntil(engine, [] { return false; }, 0.3);
     EXPECT_EQ(1, target.Count(MPE_ReachedEnd));
     EXPECT_EQ(0, target.Count(MPE_Error));
-    // It can be started again after its end.
+    // It can be started again after its end (loaded again, in the background too).
     engine.Start();
-    EXPECT_EQ(PS_Playing, engine.GetPlayState());
+    ASSERT_TRUE(TickUntil(engine, [&] { return engine.GetPlayState() == PS_Playing; }, 10.0));
     engine.Pause();
     EXPECT_NE(PS_Playing, engine.GetPlayState());
     engine.Close();
@@ -77,10 +84,20 @@ TEST(DShowEngineTest, AClosedMediumNeverReportsItsEnd) {
     RecordingTarget target;
     engine.SetEventTarget(&target);
     ASSERT_EQ(1, engine.Open(file));
+    engine.Start();  // while it loads: played as soon as it is loaded
+    ASSERT_TRUE(TickUntil(engine, [&] { return engine.GetPlayState() == PS_Playing; }, 10.0));
+    engine.Close();
+    TickUntil(engine, [] { return false; }, 1.2);
+    EXPECT_EQ(0, target.Count(MPE_ReachedEnd));
+    // Closed while still loading: nothing of it arrives either.
+    target.Clear();
+    ASSERT_EQ(1, engine.Open(file));
     engine.Start();
     engine.Close();
     TickUntil(engine, [] { return false; }, 1.2);
     EXPECT_EQ(0, target.Count(MPE_ReachedEnd));
+    EXPECT_EQ(0, target.Count(MPE_Error));
+    EXPECT_EQ(PS_Closed, engine.GetPlayState());
 }
 
 TEST(DShowEngineTest, RefusesWhatItCannotRender) {
@@ -88,11 +105,65 @@ TEST(DShowEngineTest, RefusesWhatItCannotRender) {
     std::string junk = dir.file("junk.wmv");
     testsupport::WriteFile(junk, std::string(4000, 'x'));
     DShowEngine engine(Headless());
-    EXPECT_EQ(0, engine.Open(junk));
+    RecordingTarget target;
+    engine.SetEventTarget(&target);
+    // What is plainly not playable is refused at once.
     EXPECT_EQ(0, engine.Open(dir.file("missing.avi")));
     EXPECT_EQ(0, engine.Open("http://127.0.0.1:9/a.mp3"));  // links are not fetched here
     EXPECT_EQ(PS_Closed, engine.GetPlayState());
+    // A file the player can't make sense of is known only once it tried: an error, then
+    // the engine closes.
+    ASSERT_EQ(1, engine.Open(junk));
+    ASSERT_TRUE(TickUntil(engine, [&] { return engine.GetPlayState() != PS_Stalled; }, 12.0));
+    EXPECT_EQ(PS_Closed, engine.GetPlayState());
     EXPECT_EQ("", engine.GetLocation());
+    EXPECT_EQ(1, target.Count(MPE_Error));
+    ASSERT_FALSE(target.events.empty());
+    EXPECT_EQ(MPE_PlayStateChanged, target.events.back());
+}
+
+// A file that can't be read yet (a pipe nobody writes to, as a hung disk would be): Open
+// returns at once, and the file plays once its data comes.
+TEST(DShowEngineTest, OpenDoesNotWaitForASlowFile) {
+    TempDir dir;
+    std::string clip = dir.file("clip.wmv");
+    ASSERT_TRUE(MakeVideo(clip, 1.0));
+    std::string slow = dir.file("slow.wmv");
+    ASSERT_EQ(0, mkfifo(slow.c_str(), 0600));
+    DShowEngine engine(Headless());
+    RecordingTarget target;
+    engine.SetEventTarget(&target);
+    // Nothing has been written: a waiting Open could not have returned with the file.
+    ASSERT_EQ(1, engine.Open(slow));
+    EXPECT_EQ(PS_Stalled, engine.GetPlayState());
+    EXPECT_EQ(0, target.Count(MPE_PlayStateChanged));
+    engine.Start();
+    EXPECT_EQ(PS_Stalled, engine.GetPlayState());
+
+    // Now the data comes: the player opens the pipe on its own thread, the test writes.
+    std::thread writer([&] {
+        int fd = -1;
+        for (int i = 0; i < 750 && fd < 0; ++i) {
+            fd = open(slow.c_str(), O_WRONLY | O_NONBLOCK);  // fails until the reader is there
+            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (fd < 0) return;
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        const std::string bytes = testsupport::ReadFile(clip);
+        for (size_t done = 0; done < bytes.size();) {
+            ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        close(fd);
+    });
+    bool playing = TickUntil(engine, [&] { return engine.GetPlayState() == PS_Playing; }, 12.0);
+    engine.Close();
+    writer.join();
+    EXPECT_TRUE(playing);
+    EXPECT_GE(target.Count(MPE_PlayStateChanged), 1);
+    EXPECT_EQ(0, target.Count(MPE_Error));
 }
 
 }  // namespace

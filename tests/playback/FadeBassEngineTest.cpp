@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "platform/audio/AudioLibrary.h"
 #include "playback/BassInstance.h"
@@ -293,7 +295,14 @@ TEST_F(FadeBassEngineTest, MultiEngineChoosesTheRightEngine) {
         {junk, 0, "MultiEngine [NULL]"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.opened, multi.Open(c.location)) << c.location;
+        int opened = multi.Open(c.location);
+        // The video engine answers on a later tick; a file it can't play leaves no engine.
+        for (int i = 0; i < 600 && multi.GetPlayState() == PS_Stalled; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            multi.Tick();
+        }
+        if (multi.GetPlayState() == PS_Closed) opened = 0;
+        EXPECT_EQ(c.opened, opened) << c.location;
         EXPECT_EQ(c.name, multi.GetEngineName()) << c.location;
     }
     ASSERT_EQ(1, multi.Open("https://example.org/x"));

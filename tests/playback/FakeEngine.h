@@ -22,6 +22,13 @@ public:
         Send(MPE_PlayStateChanged);
     }
     void Start() override { ++starts; }
+    MediaPlayState GetPlayState() override { return m_location.empty() ? PS_Closed : PS_Stopped; }
+    // An engine that opens in the background finding, later, that it can't play the file.
+    void FailOpen() {
+        m_location.clear();
+        Send(MPE_Error);
+        Send(MPE_PlayStateChanged);
+    }
     bool CanPlay(const std::string& location) override {
         return !m_suffix.empty() && location.size() >= m_suffix.size() &&
                location.compare(location.size() - m_suffix.size(), m_suffix.size(), m_suffix) == 0;

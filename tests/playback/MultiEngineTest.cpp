@@ -66,6 +66,24 @@ TEST(MultiEngineTest, OnlyTheActiveEnginesEventsReachTheOuterTarget) {
     EXPECT_EQ(&rig.multi, rig.outer.senders[0]);
 }
 
+TEST(MultiEngineTest, AnEngineWhoseOpenFailsLaterIsActiveNoLonger) {
+    Rig rig;
+    ASSERT_EQ(1, rig.multi.Open("/m/b.wmv"));
+    ASSERT_EQ(rig.video, rig.multi.GetActiveEngine());
+    rig.outer.Clear();
+    rig.video->FailOpen();
+    // Both notices reach the player, and nothing is held any more.
+    ASSERT_EQ(2u, rig.outer.events.size());
+    EXPECT_EQ(MPE_Error, rig.outer.events[0]);
+    EXPECT_EQ(MPE_PlayStateChanged, rig.outer.events[1]);
+    EXPECT_EQ(nullptr, rig.multi.GetActiveEngine());
+    EXPECT_EQ("MultiEngine [NULL]", rig.multi.GetEngineName());
+    EXPECT_EQ(PS_Closed, rig.multi.GetPlayState());
+    // The next medium opens as usual.
+    ASSERT_EQ(1, rig.multi.Open("/m/a.mp3"));
+    EXPECT_EQ(rig.audio, rig.multi.GetActiveEngine());
+}
+
 TEST(MultiEngineTest, OpeningAnotherMediumClosesTheActiveEngineFirst) {
     Rig rig;
     ASSERT_EQ(1, rig.multi.Open("/m/a.mp3"));
