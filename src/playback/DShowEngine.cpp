@@ -34,7 +34,18 @@ bool IsLocal(const std::string& location) {
 }
 }  // namespace
 
-DShowEngine::DShowEngine(MpvPlayer::Options options) : m_options(std::move(options)) {}
+DShowEngine::DShowEngine(MpvPlayer::Options options)
+    : m_options(std::move(options)), m_library(std::async(std::launch::async, [] { return MpvPlayer::Available(); })) {}
+
+bool DShowEngine::LibraryKnown(bool* ok) {
+    if (!m_libraryKnown && m_library.valid() &&
+        m_library.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        m_libraryOk = m_library.get();
+        m_libraryKnown = true;
+    }
+    *ok = m_libraryOk;
+    return m_libraryKnown;
+}
 
 DShowEngine::~DShowEngine() {
     m_target = nullptr;
@@ -49,7 +60,9 @@ bool DShowEngine::CanPlay(const std::string& location) {
     std::string ext = Lower(location.substr(location.size() - 4));
     if (std::string(".mp3.mp2.mpgmpeg.avi.asf.wma.wmv").find(ext) == std::string::npos) return false;
     // Without libmpv this engine plays nothing; the multi-engine moves on to the next one.
-    return MpvPlayer::Available();
+    // While it is still loading the answer is yes: an open then fails in the background.
+    bool ok = false;
+    return !LibraryKnown(&ok) || ok;
 }
 
 void DShowEngine::BeginLoad(bool play) {
@@ -130,7 +143,8 @@ int DShowEngine::Open(const std::string& location) {
     if (location.empty() || !IsLocal(location)) return 0;
     // What is plainly missing is refused now; everything else is the player's to judge.
     if (location.find("://") == std::string::npos && access(location.c_str(), R_OK) != 0) return 0;
-    if (!MpvPlayer::Available()) return 0;
+    bool available = false;
+    if (LibraryKnown(&available) && !available) return 0;
     m_location = location;
     m_stopped = true;
     BeginLoad(false);

@@ -8,7 +8,8 @@
 // state being PS_Stalled. Tick then reports the result: MPE_PlayStateChanged once it is
 // loaded (playing already when Start came meanwhile), or MPE_Error and then
 // MPE_PlayStateChanged with the engine closed when it can't be played. The player itself
-// is made on a worker thread, as making one can take a while.
+// is made on a worker thread, as making one can take a while, and libmpv (about half a
+// second to load) starts loading in the background when the engine is made.
 #include <chrono>
 #include <future>
 #include <memory>
@@ -56,6 +57,8 @@ public:
     int GetSoundData(MediaEngineSoundData, void*, unsigned) override { return 0; }
 
 private:
+    // Whether libmpv is known to be there yet; *ok tells whether it could be loaded.
+    bool LibraryKnown(bool* ok);
     // Starts loading m_location (making the player first when needed); Tick finishes it.
     void BeginLoad(bool play);
     // Takes the player made on the worker thread, when it is ready.
@@ -76,6 +79,9 @@ private:
     bool m_startSeen = false;   // the player began our file: its "loaded" notice is ours
     bool m_playWhenOpen = false;  // Start came while opening
     std::chrono::steady_clock::time_point m_openDeadline;
+    std::future<bool> m_library;  // libmpv being loaded
+    bool m_libraryKnown = false;
+    bool m_libraryOk = false;
     std::future<std::unique_ptr<MpvPlayer>> m_making;  // a player being made
     VideoWindow m_makingWindow = 0;
     bool m_stopped = true;    // stopped rather than paused
