@@ -280,6 +280,7 @@ CollectionManager* PrgAPI::GetCollectionManager() {
         // From the job's thread: the log is locked, and the action manager exists by now.
         GetActionManager();
         config.userLog = [this](const std::string& text) { m_pActionManager->LogUserMessage(text, "", 4); };
+        config.notifyUser = [this](const std::string& text) { NotifyUser(text, "Harmoria", 1); };
         config.internet = [this] { return GetInternetHandle(); };
         m_pCollectionManager = new CollectionManager(sql, this, std::move(config));
     }

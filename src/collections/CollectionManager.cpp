@@ -249,6 +249,7 @@ void CollectionManager::Poll() {
             auto update = std::dynamic_pointer_cast<CollectionUpdateJob>(job);
             if (!update) continue;
             m_updating.erase(update->GetCollectionID());
+            if (!update->GetError().empty() && m_config.notifyUser) m_config.notifyUser(update->GetError());
             Send(AMSG_CollectionsChanged);
             if (update->GetAdded() != 0 || update->GetUpdated() != 0 || update->GetRemoved() != 0)
                 Send(AMSG_TracksChanged);

@@ -43,6 +43,9 @@ public:
         std::function<int()> activationDelay;
         // The user-message log (LogUserMessage with no title and severity 4).
         CollectionUpdateJob::UserLog userLog;
+        // Tells the user (message box and user-message log) why a job stopped early,
+        // from the user-interface thread when Poll harvests it.
+        std::function<void(const std::string& text)> notifyUser;
         // Tag readers of the jobs (tests); empty: EnhTagLibTagger at the read depth.
         CollectionUpdateJob::TagReaderFactory tagReaders;
         // Tag reader threads per job; 0 = one per processor.

@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "collections/TagReadAhead.h"
 #include "core/Qlog.h"
 #include "library/SQLManager.h"
 #include "platform/volumes/VolumeInfo.h"
@@ -40,6 +40,8 @@ BenchTotals& Bench() {
 int Ms(int64_t ns) { return static_cast<int>(ns / 1000000); }
 // Milliseconds per item; 0 when nothing was counted.
 int PerItem(int64_t ns, int64_t count) { return count > 0 ? static_cast<int>(ns / 1000000 / count) : 0; }
+
+const char* const kOtherVolume = "the folder is on another volume than the collection's";
 
 bool PathExists(const std::string& path) {
     struct stat st {};
@@ -132,7 +134,7 @@ std::string CollectionUpdateJob::CheckRootAvailable(const CollectionRecord& coll
     if (empty) return "the folder is empty (drive not mounted?)";
     uint32_t serial = volumes.GetSerial(root);
     if (collection.serial != 0 && serial != 0 && static_cast<uint32_t>(collection.serial) != serial)
-        return "the folder is on another volume than the collection's";
+        return kOtherVolume;
     return {};
 }
 
@@ -148,7 +150,7 @@ void CollectionUpdateJob::Execute() {
         m_removed = RemoveMissing();
     }
 
-    if (!m_abort && (m_params.addNew || m_params.updateExisting)) {
+    if (!m_abort && m_error.empty() && (m_params.addNew || m_params.updateExisting)) {
         const int64_t start = NowNs();
         progress.stage = CollectionProgress::Counting;
         progress.done = 0;
@@ -181,45 +183,76 @@ int CollectionUpdateJob::RemoveMissing() {
     // A collection whose drive is unplugged or unmounted looks exactly like one whose
     // files were all deleted; removing would wipe ratings and history links for good.
     std::string why = CheckRootAvailable(m_collection, *m_params.volumes);
+    std::vector<std::pair<int, std::string>> tracks;
+    if (why == kOtherVolume && m_sql && m_sql->GetCollectionTrackPaths(m_collectionID, tracks)) {
+        // Some file systems get a new id at each boot or after a restore: a readable
+        // root that still holds the collection's files is the collection's, whatever
+        // the id says now. Keep the new id for the next time.
+        ExistenceChecker probe;
+        if (std::any_of(tracks.begin(), tracks.end(), [&](const auto& t) { return probe.Exists(t.second); })) {
+            RefreshSerial();
+            why.clear();
+        }
+    }
     if (!why.empty()) {
         m_removalSkipped = true;
         TRACE("@1 CollectionUpdateJob::RemoveMissing. Skipped for '%s': %s\r\n", m_collection.location.c_str(),
               why.c_str());
+        if (m_params.userLog)
+            m_params.userLog("Missing tracks of '" + m_collection.location + "' were not removed: " + why);
         return 0;
     }
-    std::vector<std::pair<int, std::string>> tracks;
-    if (!m_sql || !m_sql->GetCollectionTrackPaths(m_collectionID, tracks)) return -1;
+    if (tracks.empty() && (!m_sql || !m_sql->GetCollectionTrackPaths(m_collectionID, tracks))) return -1;
     const int total = static_cast<int>(tracks.size());
     progress.total = total;
     int removed = 0;
     SQLManager::BatchScope batch(*m_sql);
-    int sinceCommit = 0;
+    int pending = 0;  // removals not committed yet
     ExistenceChecker existing;
+    auto commit = [&] {
+        if (batch.Commit()) {
+            pending = 0;
+            return true;
+        }
+        // Rolled back: those tracks are still in the library.
+        removed -= pending;
+        progress.changed -= pending;
+        pending = 0;
+        if (m_error.empty()) SetWriteError();
+        return false;
+    };
     for (int i = 0; i < total && !m_abort; ++i) {
         progress.done = i;
         const std::string& location = tracks[i].second;
         if (existing.Exists(location)) continue;
-        if (!m_sql->DeleteTrackRecord(tracks[i].first)) continue;
+        if (!m_sql->DeleteTrackRecord(tracks[i].first)) {
+            if (m_sql->LastErrorIsWriteFault()) {
+                const std::string cause = m_sql->LastErrorCause();
+                if (commit()) SetWriteError(cause);
+                break;
+            }
+            continue;
+        }
         UserMessage("Remove", location);
         ++removed;
         ++progress.changed;
-        if (++sinceCommit >= m_params.batchRows) {
-            batch.Commit();
-            sinceCommit = 0;
-        }
+        if (++pending >= m_params.batchRows && !commit()) break;
     }
+    if (m_error.empty() && pending > 0) commit();
     return removed;
 }
 
-namespace {
-// One file whose tags the readers fetch ahead of the writer.
-struct ReadSlot {
-    TagInfo info;
-    unsigned int mask = 0;
-    int64_t readNs = 0;
-    bool ready = false;
-};
-}  // namespace
+void CollectionUpdateJob::RefreshSerial() {
+    const uint32_t serial = m_params.volumes->GetSerial(m_collection.location);
+    CollectionRecord stored;
+    if (serial == 0 || !m_sql || !m_sql->GetCollectionRecord(m_collectionID, stored)) return;
+    TRACE("@2 CollectionUpdateJob::RemoveMissing. Volume serial of '%s' is now %u\r\n",
+          m_collection.location.c_str(), serial);
+    stored.serial = static_cast<int>(serial);
+    m_collection.serial = stored.serial;
+    if (!m_sql->UpdateCollectionRecord(stored))
+        TRACE("@1 CollectionUpdateJob::RemoveMissing. Cannot store the serial of %d\r\n", m_collectionID);
+}
 
 void CollectionUpdateJob::Process(const std::vector<CollectionFolderWalker::Entry>& entries) {
     CollectionProgress& progress = *m_params.progress;
@@ -235,188 +268,164 @@ void CollectionUpdateJob::Process(const std::vector<CollectionFolderWalker::Entr
     }
 
     // Which media files need their tags read, and in which order.
-    std::vector<size_t> toRead;  // indices into entries
+    std::vector<std::string> toRead;
     std::vector<int> slotOf(entries.size(), -1);
     for (size_t i = 0; i < entries.size(); ++i) {
         if (entries[i].IsFolder()) continue;
         bool isKnown = known.count(entries[i].path) != 0;
         if (isKnown ? m_params.updateExisting : m_params.addNew) {
             slotOf[i] = static_cast<int>(toRead.size());
-            toRead.push_back(i);
+            toRead.push_back(entries[i].path);
         }
     }
-
-    // Readers run ahead of the writer by at most `window` files, through a ring of
-    // slots: memory stays small however large the collection.
-    const size_t window = 256;
-    const size_t total = toRead.size();
-    std::vector<ReadSlot> ring(std::max<size_t>(std::min(window, total), 1));
-    std::mutex lock;
-    std::condition_variable readyCv, windowCv;
-    size_t writerPos = 0;  // files the writer is done with (their slots are free again)
-    size_t next = 0;       // next slot a reader takes
-    bool stop = false;
-    // Wake-ups only for a side that really sleeps: most of the time neither does.
-    bool writerWaiting = false;
-    int readersWaiting = 0;
     int threads = m_params.readerThreads;
     if (threads <= 0) threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-    threads = static_cast<int>(std::min<size_t>(threads, std::max<size_t>(toRead.size(), 1)));
-    std::vector<std::thread> readers;
-    if (!toRead.empty()) {
-        for (int t = 0; t < threads; ++t) {
-            readers.emplace_back([&, reader = m_params.tagReaders()]() {
-                for (;;) {
-                    size_t mine;
-                    {
-                        std::unique_lock<std::mutex> lk(lock);
-                        ++readersWaiting;
-                        windowCv.wait(lk, [&] { return stop || next >= total || next < writerPos + ring.size(); });
-                        --readersWaiting;
-                        if (stop || next >= total) return;
-                        mine = next++;
-                    }
-                    ReadSlot& slot = ring[mine % ring.size()];
-                    const int64_t t0 = NowNs();
-                    slot.mask = reader ? reader(entries[toRead[mine]].path, slot.info) : 0;
-                    slot.readNs = NowNs() - t0;
-                    bool wake;
-                    {
-                        std::lock_guard<std::mutex> lk(lock);
-                        slot.ready = true;
-                        wake = writerWaiting;
-                    }
-                    if (wake) readyCv.notify_one();
-                }
-            });
-        }
-    }
+    TagReadAhead readAhead(std::move(toRead), threads, m_params.tagReaders, m_abort);
 
-    int64_t pureNs = 0, uniquenessNs = 0, notificationNs = 0, addNs = 0, updateNs = 0, readNs = 0;
-    int64_t processed = 0, adds = 0, updates = 0;
-    std::unique_ptr<SQLManager::BatchScope> batch;
-    if (m_sql) batch = std::make_unique<SQLManager::BatchScope>(*m_sql);
-    int sinceCommit = 0;
-    auto lastCommit = Clock::now();
-
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (m_abort) break;
-        const CollectionFolderWalker::Entry& e = entries[i];
-        if (e.IsFolder()) {
-            if (i > 0) ++m_folders;
-            m_files += e.otherFiles;
-            TRACE("@3 CollectionManagerJob::RecurseDirectories. Entering '%s'\r\n", e.path.c_str());
-            continue;
-        }
-        ++m_files;
-        ++m_mediaFiles;
-        const int64_t pureStart = NowNs();
-        ++progress.done;
-        ++processed;
-        TRACE("@3 CollectionManagerJob::RecurseDirectories. Processing '%s'\r\n", e.path.c_str());
-        int64_t t0 = NowNs();
-        auto found = known.find(e.path);
-        const int trackID = found != known.end() ? found->second : 0;
-        uniquenessNs += NowNs() - t0;
-        const int s = slotOf[i];
-        if (s < 0) {  // known without updateExisting, or new without addNew
-            pureNs += NowNs() - pureStart;
-            continue;
-        }
-        ReadSlot& slot = ring[static_cast<size_t>(s) % ring.size()];
-        {
-            std::unique_lock<std::mutex> lk(lock);
-            if (!slot.ready) {
-                writerWaiting = true;
-                readyCv.wait(lk, [&] { return slot.ready; });
-                writerWaiting = false;
-            }
-        }
-        readNs += slot.readNs;
-        TagInfo& info = slot.info;
-        unsigned int mask = slot.mask;
-        if (mask == 0) {
-            TRACE("@1 CollectionUpdateJob::RecurseDirectories ReadTags Failure on: %s\r\n", e.path.c_str());
-            ++m_failed;
-        } else {
-            TrimField(info.Title, TIF_Title, mask);
-            TrimField(info.Album, TIF_Album, mask);
-            TrimField(info.Artist, TIF_Artist, mask);
-            TrimField(info.Genre, TIF_Genre, mask);
-            TrimField(info.Lyrics, TIF_Lyrics, mask);
-            TrimField(info.Comment, TIF_Comment, mask);
-            info.ValidFields = mask;
-            if (trackID == 0) {
-                t0 = NowNs();
-                UserMessage("Adding", e.path);
-                notificationNs += NowNs() - t0;
-                t0 = NowNs();
-                int id = m_sql ? m_sql->AddNewTrackFromTagInfo(m_collectionID, e.path, info) : 0;
-                addNs += NowNs() - t0;
-                ++adds;
-                if (id != 0) {
-                    ++m_added;
-                    ++progress.changed;
-                    ++sinceCommit;
-                } else {
-                    ++m_failed;
-                }
-            } else {
-                t0 = NowNs();
-                UserMessage("Update", e.path);
-                notificationNs += NowNs() - t0;
-                t0 = NowNs();
-                bool ok = m_sql && m_sql->UpdateTrackFromTagInfo(trackID, m_collectionID, e.path, info);
-                updateNs += NowNs() - t0;
-                ++updates;
-                if (ok) {
-                    ++m_updated;
-                    ++progress.changed;
-                    ++sinceCommit;
-                } else {
-                    ++m_failed;
-                }
-            }
-        }
-        // Done with this file: its slot goes back to the readers.
-        bool wakeReaders;
-        {
-            std::lock_guard<std::mutex> lk(lock);
-            slot = ReadSlot();
-            writerPos = static_cast<size_t>(s) + 1;
-            wakeReaders = readersWaiting > 0;
-        }
-        if (wakeReaders) windowCv.notify_all();
-        // Commit now and then, so a scan that is killed keeps what it did and the
-        // user-interface thread never waits long for the connection.
-        if (batch && (sinceCommit >= m_params.batchRows ||
-                      (sinceCommit > 0 && Clock::now() - lastCommit > std::chrono::seconds(1)))) {
-            batch->Commit();
-            sinceCommit = 0;
-            lastCommit = Clock::now();
-        }
-        pureNs += NowNs() - pureStart;
-    }
-    batch.reset();
-
+    PhaseTimes times;
     {
-        std::lock_guard<std::mutex> lk(lock);
-        stop = true;
-    }
-    windowCv.notify_all();
-    for (auto& t : readers) t.join();
+        std::unique_ptr<SQLManager::BatchScope> batch;
+        if (m_sql) batch = std::make_unique<SQLManager::BatchScope>(*m_sql);
+        BatchCounts pending;
+        auto lastCommit = Clock::now();
 
+        for (size_t i = 0; i < entries.size() && !m_abort && m_error.empty(); ++i) {
+            const CollectionFolderWalker::Entry& e = entries[i];
+            if (e.IsFolder()) {
+                if (i > 0) ++m_folders;
+                m_files += e.otherFiles;
+                TRACE("@3 CollectionManagerJob::RecurseDirectories. Entering '%s'\r\n", e.path.c_str());
+                continue;
+            }
+            ++m_files;
+            ++m_mediaFiles;
+            const int64_t pureStart = NowNs();
+            ++progress.done;
+            ++times.processed;
+            TRACE("@3 CollectionManagerJob::RecurseDirectories. Processing '%s'\r\n", e.path.c_str());
+            int64_t t0 = NowNs();
+            auto found = known.find(e.path);
+            const int trackID = found != known.end() ? found->second : 0;
+            times.uniquenessNs += NowNs() - t0;
+            const int s = slotOf[i];
+            if (s < 0) {  // known without updateExisting, or new without addNew
+                times.pureNs += NowNs() - pureStart;
+                continue;
+            }
+            TagReadAhead::Result* read = readAhead.Wait(static_cast<size_t>(s));
+            if (!read) break;  // aborted while the read was still running
+            StoreFile(e.path, trackID, *read, pending, times);
+            readAhead.Release(static_cast<size_t>(s));
+            // A write the disk refused stops the scan: every further write fails alike.
+            if (m_error.empty() && pending.lastFailed && m_sql && m_sql->LastErrorIsWriteFault())
+                StopOnWriteError(batch.get(), pending);
+            // Commit now and then, so a scan that is killed keeps what it did and the
+            // user-interface thread never waits long for the connection.
+            if (m_error.empty() && batch &&
+                (pending.rows >= m_params.batchRows ||
+                 (pending.rows > 0 && Clock::now() - lastCommit > std::chrono::seconds(1)))) {
+                CommitPending(*batch, pending);
+                lastCommit = Clock::now();
+            }
+            times.pureNs += NowNs() - pureStart;
+        }
+        if (batch && m_error.empty() && pending.rows > 0) CommitPending(*batch, pending);
+    }
+    AddBenchTotals(times);
+}
+
+void CollectionUpdateJob::StoreFile(const std::string& path, int trackID, TagReadAhead::Result& read,
+                                    BatchCounts& pending, PhaseTimes& times) {
+    CollectionProgress& progress = *m_params.progress;
+    times.readNs += read.readNs;
+    pending.lastFailed = false;
+    TagInfo& info = read.info;
+    unsigned int mask = read.mask;
+    if (mask == 0) {
+        TRACE("@1 CollectionUpdateJob::RecurseDirectories ReadTags Failure on: %s\r\n", path.c_str());
+        ++m_failed;
+        return;
+    }
+    TrimField(info.Title, TIF_Title, mask);
+    TrimField(info.Album, TIF_Album, mask);
+    TrimField(info.Artist, TIF_Artist, mask);
+    TrimField(info.Genre, TIF_Genre, mask);
+    TrimField(info.Lyrics, TIF_Lyrics, mask);
+    TrimField(info.Comment, TIF_Comment, mask);
+    info.ValidFields = mask;
+    bool ok;
+    int64_t t0 = NowNs();
+    UserMessage(trackID == 0 ? "Adding" : "Update", path);
+    times.notificationNs += NowNs() - t0;
+    t0 = NowNs();
+    if (trackID == 0) {
+        ok = m_sql && m_sql->AddNewTrackFromTagInfo(m_collectionID, path, info) != 0;
+        times.addNs += NowNs() - t0;
+        ++times.adds;
+        if (ok) {
+            ++m_added;
+            ++pending.added;
+        }
+    } else {
+        ok = m_sql && m_sql->UpdateTrackFromTagInfo(trackID, m_collectionID, path, info);
+        times.updateNs += NowNs() - t0;
+        ++times.updates;
+        if (ok) {
+            ++m_updated;
+            ++pending.updated;
+        }
+    }
+    if (ok) {
+        ++progress.changed;
+        ++pending.rows;
+    } else {
+        ++m_failed;
+        pending.lastFailed = true;
+    }
+}
+
+bool CollectionUpdateJob::CommitPending(SQLManager::BatchScope& batch, BatchCounts& pending) {
+    if (batch.Commit()) {
+        pending = BatchCounts();
+        return true;
+    }
+    // The rows of the failed commit were rolled back: they are not in the library.
+    m_added -= pending.added;
+    m_updated -= pending.updated;
+    m_failed += pending.added + pending.updated;
+    m_params.progress->changed -= pending.added + pending.updated;
+    pending = BatchCounts();
+    if (m_error.empty()) SetWriteError();
+    return false;
+}
+
+void CollectionUpdateJob::StopOnWriteError(SQLManager::BatchScope* batch, BatchCounts& pending) {
+    // Keep what the disk still takes; what it refuses is counted as failed.
+    const std::string cause = m_sql->LastErrorCause();
+    if (batch) CommitPending(*batch, pending);
+    if (m_error.empty()) SetWriteError(cause);
+}
+
+void CollectionUpdateJob::SetWriteError(std::string cause) {
+    if (cause.empty() && m_sql) cause = m_sql->LastErrorCause();
+    if (cause.empty()) cause = "the library could not be written";
+    m_error = "The scan of '" + m_collection.location + "' stopped: the library could not be written (" + cause +
+              "). What was stored is kept; scan again when the problem is solved.";
+    TRACE("@1 CollectionUpdateJob. %s\r\n", m_error.c_str());
+}
+
+void CollectionUpdateJob::AddBenchTotals(const PhaseTimes& t) {
     BenchTotals& b = Bench();
     std::lock_guard<std::mutex> lk(b.lock);
-    b.pureNs += pureNs;
-    b.uniquenessNs += uniquenessNs;
-    b.notificationNs += notificationNs;
-    b.addNs += addNs;
-    b.updateNs += updateNs;
-    b.readNs += readNs;
-    b.processed += processed;
-    b.adds += adds;
-    b.updates += updates;
+    b.pureNs += t.pureNs;
+    b.uniquenessNs += t.uniquenessNs;
+    b.notificationNs += t.notificationNs;
+    b.addNs += t.addNs;
+    b.updateNs += t.updateNs;
+    b.readNs += t.readNs;
+    b.processed += t.processed;
+    b.adds += t.adds;
+    b.updates += t.updates;
 }
 
 void CollectionUpdateJob::WriteBenchLines(int64_t totalNs) {

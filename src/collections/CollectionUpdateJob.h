@@ -3,9 +3,10 @@
 // removes tracks whose files are gone, adds new files, re-reads known ones. Runs on
 // the collection manager's one-worker queue.
 //
-// Tags are read ahead by a few reader threads (one tagger each) while this job's own
+// Tags are read ahead by a few reader threads (TagReadAhead) while this job's own
 // thread stays the only writer to the library, in walk order, in transactions of many
-// rows; counts, log lines and user messages come out as if read one by one.
+// rows; counts, log lines and user messages come out as if read one by one. A write
+// the library's disk refuses stops the job with GetError().
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -14,11 +15,12 @@
 
 #include "collections/CollectionFolderWalker.h"
 #include "collections/CollectionProgress.h"
+#include "collections/TagReadAhead.h"
 #include "core/Job.h"
 #include "library/DataRecords.h"
+#include "library/SQLManager.h"
 #include "platform/taglib/TagInfo.h"
 
-class SQLManager;
 class VolumeInfo;
 
 class CollectionUpdateJob : public Job {
@@ -26,9 +28,9 @@ public:
     enum State { JS_New = 0, JS_Running = 1, JS_Aborted = 2, JS_Done = 3 };
 
     // Reads one file's tags into info and returns the mask of fields found.
-    using TagReader = std::function<unsigned int(const std::string& path, TagInfo& info)>;
+    using TagReader = TagReadAhead::TagReader;
     // Makes one reader per reader thread (a tagger is never shared between threads).
-    using TagReaderFactory = std::function<TagReader()>;
+    using TagReaderFactory = TagReadAhead::TagReaderFactory;
     // The user-message log ("Adding: ...", "Update: ...", "Remove: ...").
     using UserLog = std::function<void(const std::string& text)>;
 
@@ -72,6 +74,10 @@ public:
     // True when the removal of missing tracks was skipped because the collection's
     // root was not reachable (not mounted, missing, empty or another volume).
     bool RemovalSkipped() const { return m_removalSkipped; }
+    // Why the job stopped early: the library could not be written (a full disk, a
+    // read-only file system, an I/O error), with the system's cause. Empty otherwise.
+    // Counts then hold only what was stored.
+    const std::string& GetError() const { return m_error; }
     // Wall time of the whole job in milliseconds.
     int64_t GetElapsedMs() const { return m_elapsedMs; }
 
@@ -83,8 +89,26 @@ public:
     static std::string CheckRootAvailable(const CollectionRecord& collection, VolumeInfo& volumes);
 
 private:
+    // Rows stored since the last commit, taken back when the commit fails.
+    struct BatchCounts {
+        int rows = 0, added = 0, updated = 0;
+        bool lastFailed = false;  // the last file's write failed
+    };
+    // Phase times of one job, added to the "BENCH" totals at its end.
+    struct PhaseTimes {
+        int64_t pureNs = 0, uniquenessNs = 0, notificationNs = 0, addNs = 0, updateNs = 0, readNs = 0;
+        int64_t processed = 0, adds = 0, updates = 0;
+    };
+
     int RemoveMissing();
+    void RefreshSerial();
     void Process(const std::vector<CollectionFolderWalker::Entry>& entries);
+    void StoreFile(const std::string& path, int trackID, TagReadAhead::Result& read, BatchCounts& pending,
+                   PhaseTimes& times);
+    bool CommitPending(SQLManager::BatchScope& batch, BatchCounts& pending);
+    void StopOnWriteError(SQLManager::BatchScope* batch, BatchCounts& pending);
+    void SetWriteError(std::string cause = {});
+    static void AddBenchTotals(const PhaseTimes& times);
     void WriteBenchLines(int64_t totalTicks);
     void UserMessage(const char* action, const std::string& path);
 
@@ -97,5 +121,6 @@ private:
     std::atomic<int32_t> m_folders{0}, m_files{0}, m_mediaFiles{0}, m_added{0}, m_updated{0}, m_removed{0},
         m_failed{0};
     std::atomic<bool> m_removalSkipped{false};
+    std::string m_error;  // written by the job's thread before it reports itself finished
     std::atomic<int64_t> m_elapsedMs{0};
 };

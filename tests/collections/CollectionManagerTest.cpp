@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -279,18 +280,54 @@ TEST(CollectionManager, UnreachableRootKeepsItsTracks) {
         } else if (way == Missing) {
             fs::rename(lib.music, moved);
         } else {
+            // Another disk in its place: none of the collection's files are there.
             volumes->serial = 99;
             fs::remove(lib.music + "/one.mp3");
+            fs::remove(lib.music + "/two.ogg");
+            testsupport::WriteFile(lib.music + "/other.mp3", std::string(2048, 'x'));
         }
         LogCapture capture;
-        ASSERT_TRUE(manager.UpdateCollection(rec, true, true, true));
+        ASSERT_TRUE(manager.UpdateCollection(rec, false, false, true));
         ASSERT_TRUE(Library::WaitIdle(manager));
         ASSERT_EQ(harvest.jobs.size(), 2u);
         EXPECT_TRUE(harvest.jobs[1].removalSkipped);
         EXPECT_EQ(harvest.jobs[1].removed, 0);
         EXPECT_EQ(lib.TrackCount(rec.ID), 2);
         EXPECT_TRUE(capture.Contains("CollectionUpdateJob::RemoveMissing. Skipped for '" + lib.music + "'"));
+        // The user is told, not only the debug log.
+        auto log = lib.UserLog();
+        EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) {
+            return l.rfind("Missing tracks of '" + lib.music + "' were not removed: ", 0) == 0;
+        }));
     }
+}
+
+// A file system whose id changed (a new boot, a restore) still holds the collection's
+// files: the new id is kept and deleted files are removed again.
+TEST(CollectionManager, ChangedVolumeSerialIsRefreshedWhenTheRootHoldsTheFiles) {
+    Library lib;
+    auto volumes = std::make_shared<FakeVolumes>();
+    testsupport::WriteFile(lib.music + "/one.mp3", std::string(2048, 'x'));
+    testsupport::WriteFile(lib.music + "/two.ogg", std::string(2048, 'x'));
+    CollectionManager manager(&lib.sql, &lib.bus, lib.MakeConfig(), volumes);
+    Harvest harvest(manager);
+    ASSERT_TRUE(manager.AddCollection(lib.music, lib.music));
+    ASSERT_TRUE(Library::WaitIdle(manager));
+    CollectionRecord rec;
+    ASSERT_TRUE(FindCollection(lib.sql, lib.music, rec));
+    ASSERT_EQ(rec.serial, 1234);
+
+    volumes->serial = 99;
+    fs::remove(lib.music + "/one.mp3");
+    ASSERT_TRUE(manager.UpdateCollection(rec, false, false, true));
+    ASSERT_TRUE(Library::WaitIdle(manager));
+    ASSERT_EQ(harvest.jobs.size(), 2u);
+    EXPECT_FALSE(harvest.jobs[1].removalSkipped);
+    EXPECT_EQ(harvest.jobs[1].removed, 1);
+    EXPECT_EQ(lib.TrackCount(rec.ID), 1);
+    CollectionRecord stored;
+    ASSERT_TRUE(lib.sql.GetCollectionRecord(rec.ID, stored));
+    EXPECT_EQ(stored.serial, 99);
 }
 
 TEST(CollectionManager, StartupRefreshRunsOnceWhenTheSettingIsOn) {

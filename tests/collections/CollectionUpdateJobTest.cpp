@@ -1,10 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "collections/CollectionTestSupport.h"
 #include "collections/CollectionUpdateJob.h"
+
+#include <sys/stat.h>
+
+#include <functional>
 
 namespace fs = std::filesystem;
 using colltest::Library;
@@ -219,4 +231,119 @@ TEST(CollectionUpdateJob, EveryFileGetsItsOwnTagsWhenReadersRunFarAhead) {
     auto tracks = lib.Tracks(rec.ID);
     ASSERT_EQ(static_cast<int>(tracks.size()), kFiles);
     for (const TrackRecord& t : tracks) EXPECT_EQ(lib.music + "/" + t.name, t.location);
+}
+
+// A reader hung on a dead network file must not hold up a cancel: the writer stops
+// waiting for it, and the job ends while the read is still stuck.
+TEST(CollectionUpdateJob, AbortIsPromptWhileATagReadHangs) {
+    Library lib;
+    for (int i = 0; i < 4; ++i) testsupport::WriteFile(lib.music + "/t" + std::to_string(i) + ".mp3", "x");
+    CollectionRecord rec = AddFolderCollection(lib);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto entered = std::make_shared<std::atomic<int>>(0);
+    auto params = MakeParams(lib, true, false, false);
+    params.readerThreads = 1;
+    params.tagReaders = [release, entered]() -> CollectionUpdateJob::TagReader {
+        return [release, entered](const std::string&, TagInfo& info) {
+            ++*entered;
+            while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            info.Title = "late";
+            return static_cast<unsigned int>(TIF_Title);
+        };
+    };
+    CollectionUpdateJob job(rec, &lib.sql, params);
+    std::atomic<bool> finished{false};
+    std::thread worker([&] {
+        job.Execute();
+        finished = true;
+    });
+    while (*entered == 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    job.Abort();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!finished && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool prompt = finished;
+    *release = true;  // let the stuck read end in any case
+    worker.join();
+    EXPECT_TRUE(prompt) << "the job waited for the hung read";
+    EXPECT_EQ(job.GetStatus(), CollectionUpdateJob::JS_Aborted);
+    EXPECT_EQ(job.GetAdded(), 0);
+}
+
+namespace {
+// Runs fn in a child process and returns its exit code, so a test can limit the size
+// of the files the child writes (RLIMIT_FSIZE) without root and without touching the
+// test process: past the limit a write fails with EFBIG, as on a full disk.
+int InChildWithFileLimit(off_t bytes, const std::function<int()>& fn) {
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit tight = old;
+        tight.rlim_cur = static_cast<rlim_t>(bytes);
+        setrlimit(RLIMIT_FSIZE, &tight);
+        int code = fn();
+        _exit(code);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -2;
+    return WEXITSTATUS(status);
+}
+
+off_t FileSize(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+}
+}  // namespace
+
+// The library's disk refuses a write in the middle of a scan: the job stops with the
+// system's cause, counts only what was stored, and a scan with room again finishes.
+TEST(CollectionUpdateJob, WriteErrorStopsTheScanWithTruthfulCounts) {
+    Library lib;
+    const int kFiles = 1500;
+    const std::string longName(180, 'n');
+    for (int i = 0; i < kFiles; ++i)
+        testsupport::WriteFile(lib.music + "/" + longName + std::to_string(i) + ".mp3", "x");
+    CollectionRecord rec = AddFolderCollection(lib);
+    std::atomic<int> calls{0};
+    TagInfo tag;
+    tag.Title = "T";
+    auto params = MakeParams(lib, true, false, false);
+    params.tagReaders = FixedReader(calls, tag, TIF_Title);
+    params.batchRows = 100;
+    const std::string db = lib.sql.GetDatabasePath();
+    const std::string report = lib.home.path() + "/report.txt";
+    const off_t limit = std::max(FileSize(db), FileSize(db + "-wal")) + 150 * 1024;
+    int code = InChildWithFileLimit(limit, [&] {
+        SQLManager sql;
+        if (!sql.Init(db)) return 10;
+        CollectionUpdateJob job(rec, &sql, params);
+        job.Execute();
+        rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+        getrlimit(RLIMIT_FSIZE, &unlimited);
+        unlimited.rlim_cur = unlimited.rlim_max;
+        setrlimit(RLIMIT_FSIZE, &unlimited);
+        std::ofstream out(report);
+        out << job.GetAdded() << "\n" << job.GetFailed() << "\n" << job.GetError() << "\n";
+        return out.good() ? 0 : 11;
+    });
+    ASSERT_EQ(code, 0);
+    std::ifstream in(report);
+    int added = -1, failed = -1;
+    std::string error;
+    in >> added >> failed;
+    in.ignore();
+    std::getline(in, error);
+    EXPECT_NE(error.find(strerror(EFBIG)), std::string::npos) << error;
+    EXPECT_NE(error.find(lib.music), std::string::npos) << error;
+    EXPECT_LT(added, kFiles);
+    EXPECT_EQ(lib.TrackCount(rec.ID), added) << "only what was stored is counted as added";
+
+    CollectionUpdateJob again(rec, &lib.sql, params);
+    again.Execute();
+    EXPECT_EQ(again.GetError(), "");
+    EXPECT_EQ(again.GetAdded(), kFiles - added);
+    EXPECT_EQ(lib.TrackCount(rec.ID), kFiles);
 }
