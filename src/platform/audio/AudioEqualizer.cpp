@@ -126,9 +126,18 @@ void AudioEqualizer::ProcessPipeline(float* p, size_t frames, const int* bands, 
             v4sf nz2 = b2[q] * x - a2[q] * y;
             long fa = t - 2L * q, fb = fa - 1;
             bool va = fa >= 0 && fa < n, vb = fb >= 0 && fb < n;
+#if defined(__clang__)
+            // clang has no shuffle by run-time indices: take the lanes one by one.
+            for (int k = 0; k < 4; ++k) {
+                if (k < 2 ? !va : !vb) continue;
+                z1[q][k] = nz1[k];
+                z2[q][k] = nz2[k];
+            }
+#else
             const v4si pick = {va ? 0 : 4, va ? 1 : 5, vb ? 2 : 6, vb ? 3 : 7};
             z1[q] = __builtin_shuffle(nz1, z1[q], pick);
             z2[q] = __builtin_shuffle(nz2, z2[q], pick);
+#endif
             if (va) outA[q][0] = y[0], outA[q][1] = y[1];
             if (vb) outB[q][0] = y[2], outB[q][1] = y[3];
         }
