@@ -18,6 +18,7 @@
 #include "collections/CollectionManager.h"
 #include "core/AppMessages.h"
 #include "core/AtomicFile.h"
+#include "core/FileSystem.h"
 #include "core/Qlog.h"
 #include "core/MessageDetails.h"
 #include "app/AlbumProperties.h"
@@ -49,23 +50,7 @@ constexpr size_t kUserLogSize = 101;
 
 enum CollectionKind { kLocal = 1, kMedia = 2, kNet = 3, kVirtual = 4, kRemovable = 5, kAudioCD = 6 };
 
-bool IsFile(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 const char* const kUnknownName = "[Unknown]";
-
-// A private folder of this process under the temporary folder: a fixed name there is
-// never one another user prepared.
-const std::string& PrivateTempFolder() {
-    static const std::string folder = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/harmoria-XXXXXX";
-        return mkdtemp(tmpl.data()) ? tmpl : std::string();
-    }();
-    return folder;
-}
 
 // "name.mp3" -> "name (2).mp3" -> ... : the first name not taken in the folder.
 fs::path FreeName(const fs::path& folder, const fs::path& name) {
@@ -94,7 +79,7 @@ bool ActionManager::PathFileExistsEx(std::string& location, int collectionType, 
         case kLocal:
         case kMedia:
         case kNet:
-        case kRemovable: found = IsFile(location); break;
+        case kRemovable: found = FileSystem::IsFile(location); break;
         case kVirtual: found = true; break;
         case kAudioCD: found = false; break;
         default: TRACE("MediaPlayer::InsertMedia. Unknown File Type"); break;
@@ -201,7 +186,7 @@ bool ActionManager::SetTrackRating(const FullTrackRecordCollection& tracks, int 
         t->track.rating = rating;
         if (sql) sql->UpdateTrackRecord(t->track);
         // Virtual and CD tracks have no file to carry the rating.
-        if (IsFile(t->track.location)) {
+        if (FileSystem::IsFile(t->track.location)) {
             TagInfo tag;
             tag.Rating = rating;
             tag.ValidFields = TIF_Rating;
@@ -514,9 +499,9 @@ bool ActionManager::ShowUsersLog() {
     TRACEST("@3 ActionManager::ShowUsersLog.");
     std::string text;
     for (const std::string& line : GetUserLog()) text += line + "\n";
-    const std::string& folder = PrivateTempFolder();
+    const std::string& folder = FileSystem::PrivateTempFolder();
     if (folder.empty()) return false;
-    const std::string path = folder + "/applog.txt";
+    const std::string path = folder + "applog.txt";
     if (!AtomicFile::Write(path, text, 0600)) return false;
     AppUserInterface* ui = PrgAPI::GetUserInterface();
     return ui && ui->OpenWithDefaultApp(path);
@@ -565,7 +550,7 @@ void Announce(PrgAPI* api, int msg, int recordKind, int recordID) {
 
 // The file a track's tags live in: none for virtual and CD tracks or a missing file.
 bool TaggableFile(const FullTrackRecord& t) {
-    return t.collection.type != kVirtual && t.collection.type != kAudioCD && IsFile(t.track.location);
+    return t.collection.type != kVirtual && t.collection.type != kAudioCD && FileSystem::IsFile(t.track.location);
 }
 
 bool SameContents(const std::string& a, const std::string& b) {

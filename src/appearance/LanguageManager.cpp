@@ -2,6 +2,7 @@
 
 #include "appearance/BuiltInStrings.h"
 #include "appearance/LanguageSerialization.h"
+#include "core/FileSystem.h"
 #include "core/Qlog.h"
 
 #include <algorithm>
@@ -23,11 +24,6 @@ const char* const kLanguageNames[32] = {
 std::string WithSlash(const std::string& folder) {
     if (folder.empty() || folder.back() == '/') return folder;
     return folder + "/";
-}
-
-bool IsDirectory(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool EndsWithLng(const std::string& name) {
@@ -172,7 +168,7 @@ std::string LanguageManager::GetCurrentLanguagePath() const {
 
 std::string LanguageManager::GetLanguagesFolder() const {
     for (const std::string& f : m_folders) {
-        if (IsDirectory(f) && access(f.c_str(), W_OK) == 0) return f;
+        if (FileSystem::IsFolder(f) && access(f.c_str(), W_OK) == 0) return f;
     }
     return m_folders.empty() ? std::string() : m_folders.front();
 }

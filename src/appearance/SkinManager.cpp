@@ -5,6 +5,7 @@
 #include "appearance/SkinnableRegistry.h"
 #include "core/AppSettings.h"
 #include "core/AtomicFile.h"
+#include "core/FileSystem.h"
 #include "core/IniFile.h"
 #include "core/Qlog.h"
 #include "core/TextFormat.h"
@@ -29,11 +30,6 @@ const char* const kDetailsSection = "SkinDetails";
 std::string WithSlash(const std::string& folder) {
     if (folder.empty() || folder.back() == '/') return folder;
     return folder + "/";
-}
-
-bool IsDirectory(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool Exists(const std::string& path) {
@@ -123,13 +119,13 @@ bool SkinManager::IsValidFolderName(const std::string& name) {
 }
 
 bool SkinManager::SetSkinsFolder(const std::string& path) {
-    if (path.empty() || !IsDirectory(path)) return false;
+    if (path.empty() || !FileSystem::IsFolder(path)) return false;
     m_skinsFolder = WithSlash(path);
     return true;
 }
 
 bool SkinManager::SetInstalledSkinsFolder(const std::string& path) {
-    if (path.empty() || !IsDirectory(path)) {
+    if (path.empty() || !FileSystem::IsFolder(path)) {
         m_installedFolder.clear();
         return false;
     }
@@ -171,7 +167,7 @@ bool SkinManager::LoadSkin(const std::string& folderName) {
     for (const std::string& folder : {m_skinsFolder, m_installedFolder}) {
         if (folder.empty()) continue;
         const std::string skinFolder = folder + folderName;
-        if (!IsDirectory(skinFolder)) continue;
+        if (!FileSystem::IsFolder(skinFolder)) continue;
         auto ini = std::make_unique<IniFile>();
         std::string colorsPath;
         if (!ReadSkinFile(skinFolder, *ini, &colorsPath)) continue;
@@ -286,7 +282,7 @@ void SkinManager::EnumerateSkins(std::vector<SkinDetails>& out) const {
             const std::string name = e->d_name;
             if (!IsValidFolderName(name) || found.count(name)) continue;
             const std::string skinFolder = folder + name;
-            if (!IsDirectory(skinFolder)) continue;
+            if (!FileSystem::IsFolder(skinFolder)) continue;
             IniFile ini;
             if (!ReadSkinFile(skinFolder, ini, nullptr)) continue;
             SkinDetails details;
@@ -303,7 +299,7 @@ bool SkinManager::WriteSkinFile(const std::string& folderName, const std::string
     if (m_skinsFolder.empty() || !IsValidFolderName(folderName)) return false;
     const std::string dir = m_skinsFolder + folderName;
     if (mkdir(dir.c_str(), 0755) != 0 && errno != EEXIST) return false;
-    if (!IsDirectory(dir)) return false;
+    if (!FileSystem::IsFolder(dir)) return false;
     // A colours file in another case is the same file to the reader: replace that one
     // rather than leave two.
     const std::string existing = FindColorsFile(dir);

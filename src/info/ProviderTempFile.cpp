@@ -4,13 +4,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <mutex>
 
-#include "core/Qlog.h"
+#include "core/FileSystem.h"
 
 ProviderTempFile::ProviderTempFile(const char* prefix, int number) {
-    const std::string& folder = Folder();
+    const std::string& folder = FileSystem::PrivateTempFolder();
     if (folder.empty()) return;
     char name[64];
     std::snprintf(name, sizeof name, "%s%d.tmp", prefix, number);
@@ -27,23 +25,4 @@ long long ProviderTempFile::Size() const {
     struct stat st;
     if (m_path.empty() || stat(m_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     return static_cast<long long>(st.st_size);
-}
-
-const std::string& ProviderTempFile::Folder() {
-    static std::string folder;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string base = tmp && *tmp ? tmp : "/tmp";
-        if (base.back() != '/') base += '/';
-        std::string pattern = base + "harmoria-XXXXXX";
-        if (mkdtemp(pattern.data())) {
-            folder = pattern + "/";
-            // Emptied by the providers' destructors; the folder itself goes at exit.
-            std::atexit([] { rmdir(folder.c_str()); });
-        } else {
-            TRACE("@0 ProviderTempFile::Folder. Cannot create a folder in %s\r\n", base.c_str());
-        }
-    });
-    return folder;
 }

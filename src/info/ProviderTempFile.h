@@ -1,8 +1,7 @@
 #pragma once
 // The temporary file a picture provider downloads into before the picture manager copies
-// the picture into its cache. Files live in a folder of this process made once with owner-only
-// access (not directly in the shared temporary folder, where a predictable name could be taken
-// by someone else first); the file is deleted with the object.
+// the picture into its cache. Files live in the process's private temporary folder
+// (FileSystem::PrivateTempFolder); the file is deleted with the object.
 #include <string>
 
 class ProviderTempFile {
@@ -17,10 +16,6 @@ public:
     // Size in bytes of the file now; -1 when it does not exist.
     long long Size() const;
     void Remove() const;
-
-    // "$TMPDIR/harmoria-XXXXXX/" (or under /tmp), made on the first call; empty when it
-    // cannot be made.
-    static const std::string& Folder();
 
 private:
     std::string m_path;

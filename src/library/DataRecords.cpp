@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/FileSystem.h"
+
 namespace {
 // Four-character slots: two-letter extensions are padded with a blank.
 const char kAudioTypes[] = ".mp3.mp2.wma.cda.ogg.mp1aiff.xm .it .s3m.mod.mtm.umx.mo3.mpcflac.midmidi.ac3.mp4.aac.ape.m4a.wav";
@@ -14,7 +16,6 @@ int FindSlot(const char* table, const char* key) {
     return -1;
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 }  // namespace
 
 int GetMediaTypeFromPath(const std::string& path) {
@@ -22,15 +23,13 @@ int GetMediaTypeFromPath(const std::string& path) {
     // Tracks of an audio CD are located "cda://<track number>".
     if (path.compare(0, 6, "cda://") == 0) return GetMediaTypeFromPath("track.cda");
     if (path.size() <= 4 || path.find('.') == std::string::npos) return 0;
-    char key[5] = {0, 0, 0, 0, 0};
-    for (int i = 0; i < 4; ++i) key[i] = Lower(path[path.size() - 4 + i]);
-    int slot = FindSlot(kAudioTypes, key);
+    const std::string key = FileSystem::LowerTail(path, 4);
+    int slot = FindSlot(kAudioTypes, key.c_str());
     if (slot >= 0) return slot + 1;
-    slot = FindSlot(kVideoTypes, key);
+    slot = FindSlot(kVideoTypes, key.c_str());
     if (slot >= 0) return slot + 100;
     // ".xm" and ".it": the last three characters, padded like their slots.
-    char key3[5] = {Lower(path[path.size() - 3]), Lower(path[path.size() - 2]), Lower(path[path.size() - 1]), ' ', 0};
-    slot = FindSlot(kAudioTypes, key3);
+    slot = FindSlot(kAudioTypes, (FileSystem::LowerTail(path, 3) + " ").c_str());
     if (slot >= 0) return slot + 1;
     return 0;
 }

@@ -3,15 +3,12 @@
 #include <random>
 #include <sys/stat.h>
 
+#include "core/FileSystem.h"
 #include "library/SQLManager.h"
 
 namespace {
 constexpr int kVirtualTracks = 4;  // collection kind of imported track lists: no files behind them
 
-bool FileExists(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
 }  // namespace
 
 TracksFilter RandomTracks::RelativeFilter(const FullTrackRecord& track, int relation, int days) {
@@ -42,7 +39,7 @@ bool RandomTracks::Draw(SQLManager& sql, FullTrackRecordCollection& out, const T
         std::swap(ids[i], ids[pick(rng)]);
         FullTrackRecordSP rec;
         if (!sql.GetFullTrackRecord(ids[i], rec) || !rec) continue;
-        if (rec->collection.type == kVirtualTracks || !FileExists(rec->track.location)) continue;
+        if (rec->collection.type == kVirtualTracks || !FileSystem::IsFile(rec->track.location)) continue;
         out.push_back(rec);
         ++added;
     }

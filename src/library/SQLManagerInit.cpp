@@ -6,6 +6,7 @@
 #include <fcntl.h>
 
 #include "core/Qlog.h"
+#include "core/FileSystem.h"
 #include "library/ADODatabase.h"
 #include "library/ADORecordset.h"
 #include "library/AdoWrap.h"
@@ -13,16 +14,6 @@
 #include "library/SQLManager.h"
 
 namespace {
-
-bool FileExists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
-}
-
-bool IsFolder(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 struct TableDef {
     const char* table;
@@ -89,7 +80,7 @@ const char* const kSupportIndexes[] = {
 }  // namespace
 
 std::string SQLManager::ResolveDatabasePath(const std::string& settingFolder, const std::string& defaultFolder) {
-    std::string folder = IsFolder(settingFolder) ? settingFolder : defaultFolder;
+    std::string folder = FileSystem::IsFolder(settingFolder) ? settingFolder : defaultFolder;
     if (folder.empty()) return "music.mdb";
     if (folder.back() != '/') folder += '/';
     return folder + "music.mdb";
@@ -128,7 +119,7 @@ bool SQLManager::CreateSchema() {
 
 bool SQLManager::CompactOnRequest(const std::string& databasePath) {
     std::string marker = SideFile("cdb.ins");
-    if (!FileExists(marker)) return false;
+    if (!FileSystem::Exists(marker)) return false;
     unlink(marker.c_str());
     std::string tmp = databasePath + ".tmp";
     if (!AdoWrap::CompactDatabase(databasePath, tmp, m_password)) return false;
@@ -281,7 +272,7 @@ bool SQLManager::Init(const std::string& databasePath) {
 
     CompactOnRequest(databasePath);
 
-    bool isNew = !FileExists(databasePath);
+    bool isNew = !FileSystem::Exists(databasePath);
     if (isNew) {
         TRACE("@2 SQLManager::Init. Creating Database\r\n");
         CADOXCatalog catalog;
@@ -331,7 +322,7 @@ bool SQLManager::Init(const std::string& databasePath) {
         }
         if (version < SchemaVersion) {
             std::string backup = SideFile("music.mdb.bkp");
-            if (!FileExists(backup)) {
+            if (!FileSystem::Exists(backup)) {
                 // A consistent copy, write-ahead log included; never over an existing backup.
                 if (m_pDB->Execute("VACUUM INTO ?", {backup}) < 0) {
                     TRACE("@0 SQLManager::Init. Cannot back up the database before upgrading. Aborting\r\n");

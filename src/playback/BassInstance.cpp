@@ -3,6 +3,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "core/FileSystem.h"
 #include "core/Qlog.h"
 #include "platform/audio/AudioLibrary.h"
 
@@ -27,11 +28,6 @@ constexpr Plugin kPlugins[] = {
     {"bass_aac.dll", ".mp4.aac.m4a"}, {"bass_ape.dll", ".ape"},
 };
 
-std::string LowerTail(const std::string& s, size_t n) {
-    std::string t = s.substr(s.size() - n);
-    for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return t;
-}
 }  // namespace
 
 bool BassInstance::Acquire() {
@@ -103,8 +99,8 @@ bool BassInstance::AddPlugin(const std::string& fileName, const std::string& ext
 bool BassInstance::IsPlayable(const std::string& path) {
     if (path.size() < 4) return false;
     std::lock_guard<std::recursive_mutex> lock(g_lock);
-    if (g_extensions.find(LowerTail(path, 4)) != std::string::npos) return true;
-    std::string tail3 = LowerTail(path, 3);
+    if (g_extensions.find(FileSystem::LowerTail(path, 4)) != std::string::npos) return true;
+    std::string tail3 = FileSystem::LowerTail(path, 3);
     if (tail3 == ".xm" || tail3 == ".it") return g_extensions.find(tail3 + " ") != std::string::npos;
     return false;
 }

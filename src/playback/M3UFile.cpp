@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "core/AtomicFile.h"
+#include "core/FileSystem.h"
 #include "core/TextEncoding.h"
 #include "core/Utf8Text.h"
 
@@ -18,11 +19,6 @@ std::string Trim(const std::string& s) {
 }
 
 // At most `max` characters, never inside a UTF-8 sequence.
-bool IsFile(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
 // A line break inside a name would split the entry into lines of its own.
 std::string OneLine(std::string s) {
     for (char& c : s)
@@ -68,7 +64,7 @@ bool M3UFile::Read(const std::string& path, std::vector<Entry>& entries) {
             continue;
         }
         std::string file = line[0] == '/' ? line : folder + line;
-        if (!IsFile(file)) continue;  // the pending values wait for the next existing file
+        if (!FileSystem::IsFile(file)) continue;  // the pending values wait for the next existing file
         pending.path = std::move(file);
         entries.push_back(std::move(pending));
         pending = Entry();

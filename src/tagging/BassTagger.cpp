@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/FileSystem.h"
 #include "core/Qlog.h"
 #include "platform/audio/AudioStream.h"
 
@@ -19,10 +20,8 @@ BassTagger::BassTagger() : m_length(&BassTagger::DefaultLength) {}
 BassTagger::BassTagger(LengthFunction length) : m_length(std::move(length)) {}
 
 bool BassTagger::IsPlayableExtension(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string tail = path.substr(path.size() - 4);
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return std::strstr(PlayableExtensions, tail.c_str()) != nullptr;
+    const std::string tail = FileSystem::LowerTail(path, 4);
+    return !tail.empty() && std::strstr(PlayableExtensions, tail.c_str()) != nullptr;
 }
 
 double BassTagger::DefaultLength(const std::string& path) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 
+#include "core/FileSystem.h"
 #include "core/Qlog.h"
 #include "platform/ffmpeg/MediaProbe.h"
 
@@ -16,10 +17,8 @@ DShowTagger::DShowTagger() : m_length(&ProbeLength) {}
 DShowTagger::DShowTagger(LengthFunction length) : m_length(std::move(length)) {}
 
 bool DShowTagger::IsListedExtension(const std::string& path) {
-    if (path.size() < 4) return false;
-    std::string tail = path.substr(path.size() - 4);
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return std::strstr(".mpgmpeg.avi.wmv.ogm.mp3.mp2.wma.cda.ogg.ac3.ape", tail.c_str()) != nullptr;
+    const std::string tail = FileSystem::LowerTail(path, 4);
+    return !tail.empty() && std::strstr(".mpgmpeg.avi.wmv.ogm.mp3.mp2.wma.cda.ogg.ac3.ape", tail.c_str()) != nullptr;
 }
 
 void DShowTagger::SetOption(int option, int value) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/FileSystem.h"
 #include "core/IniAppSettings.h"
 #include "core/LogCapture.h"
 #include "info/AmazonProvider.h"
@@ -148,8 +149,8 @@ TEST_F(WebProviders, PicturesSkipPlaceholdersAndSmallFilesAndContinueOnTheNextCa
         EXPECT_TRUE(log.sink->Contains("LastFMProvider::ArtistPicture. Using Cached Page"));
         EXPECT_FALSE(provider.GetNextResult(result));
         // The temporary file lives in a folder of our own, not directly in the shared one.
-        EXPECT_EQ(tempPath.rfind(ProviderTempFile::Folder(), 0), 0u);
-        EXPECT_EQ(std::filesystem::status(ProviderTempFile::Folder()).permissions() &
+        EXPECT_EQ(tempPath.rfind(FileSystem::PrivateTempFolder(), 0), 0u);
+        EXPECT_EQ(std::filesystem::status(FileSystem::PrivateTempFolder()).permissions() &
                       std::filesystem::perms::others_all,
                   std::filesystem::perms::none);
     }
