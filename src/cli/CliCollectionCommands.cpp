@@ -48,6 +48,7 @@ private:
 struct ScanTotals {
     long files = 0, mediaFiles = 0, added = 0, updated = 0, removed = 0, failed = 0;
     bool aborted = false;
+    std::vector<std::string> errors;  // jobs that stopped early (the library could not be written)
 };
 
 CollectionManager::Config ConfigFor(CliLibraryHome& home) {
@@ -80,6 +81,7 @@ ScanTotals RunJobs(CollectionManager& manager) {
         totals.removed += std::max(0, job.GetRemoved());
         totals.failed += job.GetFailed();
         if (job.GetStatus() == CollectionUpdateJob::JS_Aborted) totals.aborted = true;
+        if (!job.GetError().empty()) totals.errors.push_back(job.GetError());
     });
     CliProgressBar bar;
     InterruptGuard guard;
@@ -131,11 +133,9 @@ int PrintScanResult(CliContext& ctx, const std::vector<CollectionRecord>& collec
           << " updated, " << t.removed << " removed, " << t.failed << " failed in " << seconds << " s\n";
         *ctx.out << s.str();
     }
-    if (t.aborted) {
-        *ctx.err << "harmoria-cli: interrupted; what was scanned so far is kept\n";
-        return 1;
-    }
-    return 0;
+    for (const std::string& e : t.errors) *ctx.err << "harmoria-cli: " << e << "\n";
+    if (t.aborted) *ctx.err << "harmoria-cli: interrupted; what was scanned so far is kept\n";
+    return t.aborted || !t.errors.empty() ? 1 : 0;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -158,20 +158,25 @@ int Scan(CliContext& ctx) {
     if (!home.Open(CliLibraryHome::Change, error)) return ctx.Fail(error);
     const auto start = std::chrono::steady_clock::now();
     CollectionManager manager(&home.Sql(), nullptr, ConfigFor(home));
+    // Every folder is checked before any is added: a refused one leaves no other
+    // behind as an empty collection.
+    std::vector<CollectionRecord> known(folders.size());
+    std::vector<bool> isKnown(folders.size(), false);
+    for (size_t i = 0; i < folders.size(); ++i) {
+        isKnown[i] = home.Sql().FindCollection(manager.GetVolumeSerial(folders[i]), folders[i], known[i]);
+        if (!isKnown[i] && manager.GetPathNameCollectionType(folders[i]) == CollectionManager::CT_Unknown)
+            return ctx.Fail("not a folder the library can hold: " + folders[i]);
+    }
     std::vector<CollectionRecord> collections;
-    for (const std::string& folder : folders) {
-        CollectionRecord rec;
-        if (home.Sql().FindCollection(manager.GetVolumeSerial(folder), folder, rec)) {
+    for (size_t i = 0; i < folders.size(); ++i) {
+        const std::string& folder = folders[i];
+        CollectionRecord rec = known[i];
+        if (isKnown[i]) {
             if (!manager.UpdateCollection(rec, true, true, true) && !manager.IsCollectionUpdating(rec.ID))
                 return ctx.Fail("cannot start the update of " + folder);
         } else {
-            if (!manager.AddCollection(folder, folder)) {
-                int type = manager.GetPathNameCollectionType(folder);
-                if (type == CollectionManager::CT_Unknown)
-                    return ctx.Fail("not a folder the library can hold: " + folder);
-                return ctx.Fail("cannot add the collection " + folder);
-            }
-            if (!home.Sql().FindCollection(manager.GetVolumeSerial(folder), folder, rec))
+            if (!manager.AddCollection(folder, folder) ||
+                !home.Sql().FindCollection(manager.GetVolumeSerial(folder), folder, rec))
                 return ctx.Fail("cannot add the collection " + folder);
         }
         collections.push_back(rec);

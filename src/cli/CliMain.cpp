@@ -1,4 +1,5 @@
 // harmoria-cli: the command-line front end to the library, tagging, playback and history.
+#include <csignal>
 #include <iostream>
 
 #include "cli/CliCommand.h"
@@ -23,6 +24,9 @@ HARMORIA_CLI_COMMAND("version", "version", Version);
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Past a file-size limit a write then fails with an error the command reports,
+    // instead of the signal killing the program in the middle of a write.
+    signal(SIGXFSZ, SIG_IGN);
     CliContext ctx;
     ctx.out = &std::cout;
     ctx.err = &std::cerr;

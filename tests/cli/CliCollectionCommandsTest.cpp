@@ -234,3 +234,56 @@ TEST(CliCollections, ChangingCommandsWaitForNobodyAndRefuseWhileTheLibraryIsInUs
     close(fd);
     EXPECT_EQ(Cli(home, {"scan", music}).rc, 0);
 }
+
+// "scan A B" with B refused adds nothing: every folder is checked before any is added.
+TEST(CliCollections, ScanWithOneRefusedFolderAddsNone) {
+    testsupport::TempDir dir;
+    std::string music = dir.path() + "/music";
+    fs::create_directories(music);
+    testsupport::WriteFile(music + "/a.mp3", "x");
+    std::string home = dir.path() + "/home";
+    CliRun scan = Cli(home, {"scan", music, "/proc"});
+    EXPECT_NE(scan.rc, 0);
+    CliRun list = Cli(home, {"collections"});
+    ASSERT_EQ(list.rc, 0) << list.out;
+    EXPECT_TRUE(list.doc.is_array() && list.doc.empty()) << list.out;
+}
+
+// The library's disk refuses writes in the middle of a scan (a file-size limit makes
+// writes fail as on a full disk): the scan says why, exits non-zero, counts only what
+// was stored, and a scan with room again completes the job.
+TEST(CliCollections, WriteErrorStopsTheScanWithItsCause) {
+    testsupport::TempDir dir;
+    std::string music = dir.path() + "/music";
+    const int kFiles = 1500;
+    FillWithCopies(music, kFiles);
+    std::string home = dir.path() + "/home";
+    std::string db = home + "/music.mdb";
+    std::string empty = dir.path() + "/empty";
+    fs::create_directories(empty);
+    testsupport::WriteFile(empty + "/x.txt", "x");
+    ASSERT_EQ(Cli(home, {"scan", empty}).rc, 0);  // makes the library
+    auto size = [](const std::string& p) {
+        std::error_code ec;
+        auto s = fs::file_size(p, ec);
+        return ec ? 0 : static_cast<long long>(s);
+    };
+    const long long limit = std::max(size(db), size(db + "-wal")) + 100 * 1024;
+    std::string out;
+    int rc = testsupport::RunProgram({"sh", "-c", "exec prlimit --fsize=" + std::to_string(limit) + " '" + kCli +
+                                                      "' --home '" + home + "' scan '" + music + "' 2>&1"},
+                                     &out);
+    EXPECT_NE(rc, 0) << out;
+    EXPECT_NE(out.find("File too large"), std::string::npos) << out;
+    const size_t at = out.find(" added,");
+    ASSERT_NE(at, std::string::npos) << out;
+    const size_t from = out.rfind(' ', at - 1) + 1;
+    const int added = atoi(out.substr(from, at - from).c_str());
+    EXPECT_LT(added, kFiles);
+    EXPECT_EQ(Sqlite(db, "SELECT count(*) FROM Tracks"), std::to_string(added)) << out;
+    EXPECT_EQ(Sqlite(db, "PRAGMA integrity_check"), "ok");
+
+    CliRun again = Cli(home, {"scan", music});
+    ASSERT_EQ(again.rc, 0) << again.out;
+    EXPECT_EQ(Sqlite(db, "SELECT count(*) FROM Tracks"), std::to_string(kFiles));
+}
