@@ -7,8 +7,14 @@
 #include <thread>
 #include <unistd.h>
 
+#include "core/AppMessages.h"
+#include "core/Receiver.h"
+#include "core/VectorTransmitter.h"
 #include "playback/DShowEngine.h"
 #include "playback/FakeEngine.h"
+#include "playback/FullTracksPlayList.h"
+#include "playback/HarmoriaPlayer.h"
+#include "playback/MultiEngine.h"
 #include "support/TestSupport.h"
 
 using testsupport::RunProgram;
@@ -122,6 +128,25 @@ TEST(DShowEngineTest, RefusesWhatItCannotRender) {
     EXPECT_EQ(MPE_PlayStateChanged, target.events.back());
 }
 
+// Writes the file's bytes into the pipe once a reader has opened it (gives up after 15 s).
+void FeedPipe(const std::string& pipe, const std::string& from) {
+    int fd = -1;
+    for (int i = 0; i < 750 && fd < 0; ++i) {
+        fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);  // fails until the reader is there
+        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (fd < 0) return;
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const std::string bytes = testsupport::ReadFile(from);
+    for (size_t done = 0; done < bytes.size();) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
+}
+
 // A file that can't be read yet (a pipe nobody writes to, as a hung disk would be): Open
 // returns at once, and the file plays once its data comes.
 TEST(DShowEngineTest, OpenDoesNotWaitForASlowFile) {
@@ -141,29 +166,56 @@ TEST(DShowEngineTest, OpenDoesNotWaitForASlowFile) {
     EXPECT_EQ(PS_Stalled, engine.GetPlayState());
 
     // Now the data comes: the player opens the pipe on its own thread, the test writes.
-    std::thread writer([&] {
-        int fd = -1;
-        for (int i = 0; i < 750 && fd < 0; ++i) {
-            fd = open(slow.c_str(), O_WRONLY | O_NONBLOCK);  // fails until the reader is there
-            if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (fd < 0) return;
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        const std::string bytes = testsupport::ReadFile(clip);
-        for (size_t done = 0; done < bytes.size();) {
-            ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
-        }
-        close(fd);
-    });
+    std::thread writer([&] { FeedPipe(slow, clip); });
     bool playing = TickUntil(engine, [&] { return engine.GetPlayState() == PS_Playing; }, 12.0);
     engine.Close();
     writer.join();
     EXPECT_TRUE(playing);
     EXPECT_GE(target.Count(MPE_PlayStateChanged), 1);
     EXPECT_EQ(0, target.Count(MPE_Error));
+}
+
+// The same through the player the window drives: Play returns while the file is still
+// unreadable, and the loaded state reaches the message bus as a posted message.
+TEST(DShowEngineTest, ThePlayerReturnsAtOnceAndHearsOfTheOpenLater) {
+    TempDir dir;
+    std::string clip = dir.file("clip.wmv");
+    ASSERT_TRUE(MakeVideo(clip, 1.0));
+    std::string slow = dir.file("slow.wmv");
+    ASSERT_EQ(0, mkfifo(slow.c_str(), 0600));
+    struct Counter : Receiver {
+        void OnMessage(int msg, std::intptr_t, std::intptr_t) override { stateChanges += msg == AMSG_PlayStateChanged; }
+        int stateChanges = 0;
+    } counter;
+    VectorTransmitter bus;
+    bus.RegisterReceiver(&counter);
+    {
+        HarmoriaPlayer player(&bus);
+        auto multi = std::make_unique<MultiEngine>();
+        MultiEngine& engines = *multi;
+        engines.AddEngine(std::make_unique<DShowEngine>(Headless()));
+        player.SetEngine(std::move(multi));
+        player.SetPlayList(std::make_unique<FullTracksPlayList>());
+        ASSERT_EQ(1, player.Play(slow));  // nothing written yet
+        EXPECT_EQ(PS_Stalled, engines.GetPlayState());
+        EXPECT_EQ("MultiEngine [Direct Show]", engines.GetEngineName());
+        player.Tick();
+        bus.ProcessPostedMessages();
+        EXPECT_EQ(0, counter.stateChanges);  // no answer can have come yet
+        std::thread writer([&] { FeedPipe(slow, clip); });
+        bool playing = false;
+        for (int i = 0; i < 600 && !playing; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            player.Tick();  // as the window's timer does
+            bus.ProcessPostedMessages();
+            playing = engines.GetPlayState() == PS_Playing;
+        }
+        engines.Close();
+        writer.join();
+        EXPECT_TRUE(playing);
+        EXPECT_GE(counter.stateChanges, 1);
+    }
+    bus.UnregisterReceiver(&counter);
 }
 
 }  // namespace
