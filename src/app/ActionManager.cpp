@@ -21,6 +21,7 @@
 #include "core/FileSystem.h"
 #include "core/Qlog.h"
 #include "core/MessageDetails.h"
+#include "core/TextFormat.h"
 #include "app/AlbumProperties.h"
 #include "app/AppUserInterface.h"
 #include "app/ArtistProperties.h"
@@ -171,7 +172,9 @@ bool ActionManager::ReadTags(const FullTrackRecordCollection& tracks) {
     FileTagger* tagger = m_api->GetTagger();
     for (const auto& t : tracks) {
         TagInfo tag;
-        if (sql && tagger->Read(t->track.location, tag) != 0)
+        // The library takes exactly the fields the file had.
+        tag.ValidFields = tagger->Read(t->track.location, tag);
+        if (sql && tag.ValidFields != 0)
             sql->UpdateTrackFromTagInfo(t->track.ID, t->track.collectionID, t->track.location, tag);
     }
     m_api->SendMessage(AMSG_TracksChanged, 0, 0);
@@ -510,8 +513,9 @@ bool ActionManager::ShowUsersLog() {
 bool ActionManager::GetToolTipText(const std::string& location, std::string& text) {
     FullTrackRecordSP t;
     if (!GetFullTrackRecordByLocation(t, location)) return false;
+    // The values come from files and the web: escaped, so that they are never markup.
     const auto line = [this](int label, const std::string& value) {
-        return "<b>" + m_api->GetString(label) + "</b>: " + value;
+        return "<b>" + TextFormat::HtmlEscaped(m_api->GetString(label)) + "</b>: " + TextFormat::HtmlEscaped(value);
     };
     const auto rated = [this](const std::string& name, int rating) {
         return rating > 0 ? name + " (" + m_api->GetStringForStars(static_cast<int>(PrgAPI::Rating2Stars(rating))) + ")"
@@ -527,8 +531,9 @@ bool ActionManager::GetToolTipText(const std::string& location, std::string& tex
     const DbDateTime monthAgo = DbDateTime::FromTimeT(std::time(nullptr) - 30 * 86400);
     sql->GetTrackHistoryStats(t->artist.name, t->track.name, &monthAgo, &now, month);
     const auto stats = [this](const char* period, const TrackHistoryStats& s) {
-        return "<b>" + m_api->GetString(131) + " (" + period + ")</b>: " + std::to_string(s.rank) + " (" +
-               m_api->GetString(132) + ": " + std::to_string(s.hits) + ")<br>";
+        return "<b>" + TextFormat::HtmlEscaped(m_api->GetString(131) + " (" + period + ")") + "</b>: " +
+               std::to_string(s.rank) + " (" + TextFormat::HtmlEscaped(m_api->GetString(132)) + ": " +
+               std::to_string(s.hits) + ")<br>";
     };
     text += stats("total", all) + stats(m_api->GetString(275).c_str(), month);
     text += line(114, t->track.dateAdded.ToSqlText());

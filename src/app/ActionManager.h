@@ -114,7 +114,8 @@ public:
     std::vector<std::string> GetUserLog() const;
     // Writes the log to "applog.txt" in the temporary folder and opens it.
     bool ShowUsersLog();
-    // The track list's tool tip for a library track; false when it isn't in the library.
+    // The track list's tool tip for a library track, as HTML whose texts are escaped; false
+    // when it isn't in the library.
     bool GetToolTipText(const std::string& location, std::string& text);
 
 private:

@@ -4,12 +4,39 @@
 #include "app/PrgAPI.h"
 #include "library/RandomTracks.h"
 #include "library/SQLManager.h"
+#include "tagging/FileTagger.h"
+
+#include <sys/stat.h>
 
 bool AppPlayListLibrary::FillTrack(FullTrackRecord& track) {
     SQLManager* sql = m_api->GetSQLManager();
     FullTrackRecordSP found;
-    if (!sql || !sql->GetFullTrackRecordByLocation(track.track.location, 0, found) || !found) return false;
-    track = *found;
+    if (sql && sql->GetFullTrackRecordByLocation(track.track.location, 0, found) && found) {
+        track = *found;
+        return true;
+    }
+    return FillFromFile(track);
+}
+
+bool AppPlayListLibrary::FillFromFile(FullTrackRecord& track) {
+    // A file from outside the library (command line, drop, M3U list) shows its own tags.
+    const std::string& location = track.track.location;
+    struct stat st {};
+    if (location.empty() || stat(location.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    FileTagger* tagger = m_api->GetTagger();
+    TagInfo tag;
+    const unsigned int read = tagger ? tagger->Read(location, tag) : 0;
+    if ((read & (TIF_Title | TIF_Artist | TIF_Album | TIF_Duration)) == 0) return false;
+    if (read & TIF_Title) track.track.name = tag.Title;
+    if (read & TIF_Artist) track.artist.name = tag.Artist;
+    if (read & TIF_Album) track.album.name = tag.Album;
+    if (read & TIF_Genre) track.genre.name = tag.Genre;
+    if (read & TIF_Year) track.track.year = tag.Year;
+    if (read & TIF_TrackNo) track.track.trackNo = tag.TrackNo;
+    if (read & TIF_Duration) track.track.duration = static_cast<int>(tag.Duration);
+    if (read & TIF_Bitrate) track.track.bitrate = static_cast<int>(tag.Bitrate);
+    if (read & TIF_Size) track.track.size = static_cast<int>(tag.Size);
+    track.track.ID = -1;  // still not a library track: not looked up again
     return true;
 }
 

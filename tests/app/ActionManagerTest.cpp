@@ -200,3 +200,31 @@ TEST_F(ActionManagerTest, TitlesChangeCaseInTheLibraryAndTheUserLogKeepsTheNewes
     EXPECT_EQ(log.front(), "message 2");
     EXPECT_EQ(log.back(), "message 102");
 }
+
+// "Read tags" after the file was tagged elsewhere: the library takes the file's fields.
+TEST_F(ActionManagerTest, ReadingTagsUpdatesTheLibraryFromTheFile) {
+    FullTrackRecordSP t = Track("song");
+    TagInfo edited;
+    edited.Title = "Outside Title";
+    edited.Artist = "Outside Artist";
+    edited.Album = "Outside Album";
+    edited.ValidFields = TIF_Title | TIF_Artist | TIF_Album;
+    EnhTagLibTagger tagger;
+    ASSERT_NE(tagger.Write(t->track.location, edited), 0u);
+    ASSERT_TRUE(actions->ReadTags({t}));
+    FullTrackRecordSP stored;
+    ASSERT_TRUE(sql->GetFullTrackRecord(t->track.ID, stored));
+    EXPECT_EQ(stored->track.name, "Outside Title");
+    EXPECT_EQ(stored->artist.name, "Outside Artist");
+    EXPECT_EQ(stored->album.name, "Outside Album");
+}
+
+// The track's tool tip is HTML: the names in it, from tags, are escaped.
+TEST_F(ActionManagerTest, ToolTipEscapesTagTexts) {
+    FullTrackRecordSP t = Track("<b>x</b><img src=y.png>");
+    std::string text;
+    ASSERT_TRUE(actions->GetToolTipText(t->track.location, text));
+    EXPECT_NE(text.find("&lt;b&gt;x&lt;/b&gt;&lt;img"), std::string::npos) << text;
+    EXPECT_EQ(text.find("<img"), std::string::npos) << text;
+    EXPECT_EQ(text.find("<b>x"), std::string::npos) << text;
+}

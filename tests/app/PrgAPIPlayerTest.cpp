@@ -7,6 +7,7 @@
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
 #include "support/TestSupport.h"
+#include "tagging/EnhTagLibTagger.h"
 
 #include <gtest/gtest.h>
 
@@ -118,4 +119,40 @@ TEST_F(PrgAPIPlayer, APlayThatCountsReachesTheHistoryWithTheListItemsNames) {
     api->HistoryTick();
     ASSERT_TRUE(api->GetSQLManager()->GetTrackHistoryStats("Band", "Song", nullptr, nullptr, stats));
     EXPECT_EQ(stats.hits, 1) << "counted once";
+}
+
+// A file from outside the library shows its own tags in the play list (and so in every
+// window that names the playing item), the library's record when it has one.
+TEST_F(PrgAPIPlayer, AFileOutsideTheLibraryShowsItsOwnTags) {
+    const std::string outside = media.file("outside.ogg");
+    ASSERT_TRUE(testsupport::MakeTone(outside, 440, 2.0));
+    TagInfo tag;
+    tag.Title = "Noon";
+    tag.Artist = "Outsider";
+    tag.Album = "Elsewhere";
+    tag.ValidFields = TIF_Title | TIF_Artist | TIF_Album;
+    ASSERT_NE(EnhTagLibTagger().Write(outside, tag), 0u);
+    PrgAPI* api = PrgAPI::Instance();
+    SQLManager* sql = api->GetSQLManager();
+    CollectionRecord c;
+    c.location = media.path();
+    c.type = 1;
+    ASSERT_TRUE(sql->AddCollectionRecord(c));
+    TagInfo libraryTag;
+    libraryTag.Title = "Library Title";
+    libraryTag.ValidFields = TIF_Title;
+    ASSERT_GT(sql->AddNewTrackFromTagInfo(c.ID, media.file("one.ogg"), libraryTag), 0);
+    MediaPlayList* list = api->GetMediaPlayer()->GetPlayList();
+    list->Clear();
+    ASSERT_TRUE(list->InsertLocation(outside, 0));
+    ASSERT_TRUE(list->InsertLocation(media.file("one.ogg"), 1));
+    ASSERT_TRUE(list->InsertLocation(media.file("missing.ogg"), 2));
+    EXPECT_EQ(list->GetItemText(PLT_Title, 0), "Noon");
+    EXPECT_EQ(list->GetItemText(PLT_Artist, 0), "Outsider");
+    EXPECT_EQ(list->GetItemText(PLT_Album, 0), "Elsewhere");
+    EXPECT_NEAR(list->GetItemNumber(PLN_Duration, 0), 2, 1);
+    EXPECT_EQ(list->GetItemText(PLT_Title, 1), "Library Title");
+    EXPECT_EQ(list->GetItemText(PLT_Title, 2), "") << "no file: nothing to read";
+    ASSERT_TRUE(list->GetFullTrack(0));
+    EXPECT_LE(list->GetFullTrack(0)->track.ID, 0) << "not taken for a library track";
 }
