@@ -28,7 +28,8 @@ std::string SkinsPageModel::GetSelectedDetails() const {
 bool SkinsPageModel::Apply(const SkinnableRegistry& windows) {
     if (!m_manager || m_selected < 0) return false;
     const SkinDetails& chosen = m_skins[static_cast<size_t>(m_selected)];
-    if (m_manager->HasSkin() && m_manager->GetCurrentSkin().path == chosen.path) return false;
+    // The current skin chosen again is read again and re-applied: its file may have been
+    // edited, or a window may have been recoloured since.
     if (!m_manager->LoadSkin(chosen.folderName)) return false;
     m_manager->ApplySkinToAll(windows);
     return true;

@@ -484,13 +484,19 @@ TEST(SkinsPage, SelectsTheCurrentSkinAndSwitchesOnOk) {
     SkinnableRegistry windows;
     CtrlColorSet a({{"Bk", kRed}});
     windows.Register(&a, "A");
-    EXPECT_FALSE(page.Apply(windows));  // unchanged selection: nothing reloaded
+    EXPECT_TRUE(page.Apply(windows));  // the current skin again: re-applied
+    EXPECT_EQ(m.GetCurrentSkinName(), "Default");
 
     page.Select(0);
     EXPECT_EQ(page.GetSelectedDetails(), "<b>Name</b>: Blue &lt;b&gt;<br><b>Author</b>: Me<br>");
     EXPECT_TRUE(page.Apply(windows));
     EXPECT_EQ(m.GetCurrentSkinName(), "Blue");
     EXPECT_EQ(a.GetCtrlColor(0), kBlue);
+    // Chosen again after its file changed and the window was recoloured: read and applied anew.
+    SkinFolders::MakeSkin(f.home, "Blue", "[SkinDetails]\nName=Blue <b>\nAuthor=Me\n[A]\nBk=#00FF00\n");
+    a.SetCtrlColor(0, kRed);
+    EXPECT_TRUE(page.Apply(windows));
+    EXPECT_EQ(a.GetCtrlColor(0), 0x00FF00u);
 
     page.Select(7);
     EXPECT_EQ(page.GetSelected(), -1);
