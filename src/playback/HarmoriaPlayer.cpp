@@ -60,7 +60,9 @@ int HarmoriaPlayer::OpenTrack(int index) {
 void HarmoriaPlayer::Start() {
     if (!m_engine) return;
     const MediaPlayState state = m_engine->GetPlayState();
-    if (state == PS_Paused) {
+    // Stalled: the medium is still loading (or waiting for data); the engine plays it as
+    // soon as it can, so opening it again would only start the wait over.
+    if (state == PS_Paused || state == PS_Stalled) {
         m_engine->Start();
         return;
     }

@@ -18,7 +18,8 @@ public:
     int Open(const std::string& location) override {
         opened.push_back(location);
         if (location.find("bad") != std::string::npos) return 0;
-        m_state = PS_Stopped;
+        // A "slow" file is still loading (waiting for data) until loaded() is called.
+        m_state = location.find("slow") != std::string::npos ? PS_Stalled : PS_Stopped;
         m_loc = location;
         return 1;
     }
@@ -29,7 +30,7 @@ public:
     }
     void Start() override {
         ++starts;
-        if (m_state != PS_Closed) m_state = PS_Playing;
+        if (m_state != PS_Closed && m_state != PS_Stalled) m_state = PS_Playing;
     }
     void Pause() override {
         if (m_state == PS_Playing) m_state = PS_Paused;
@@ -156,6 +157,17 @@ TEST_F(PlayerFixture, StartPauseNextPreviousAndTheEndOfATrack) {
     engine->Send(MPE_PlayStateChanged);
     bus.ProcessPostedMessages();
     EXPECT_EQ(messages.Count(AMSG_PlayStateChanged), 1) << "posted once while waiting";
+}
+
+// Play pressed again while the medium still loads: the engine is asked to start (it plays
+// once loaded), the file is not opened anew.
+TEST_F(PlayerFixture, StartWhileTheMediumLoadsDoesNotOpenItAgain) {
+    ASSERT_EQ(player.Play("/m/slow.wmv"), 1);
+    ASSERT_EQ(engine->GetPlayState(), PS_Stalled);
+    ASSERT_EQ(engine->opened.size(), 1u);
+    player.Start();
+    EXPECT_EQ(engine->opened.size(), 1u);
+    EXPECT_EQ(engine->starts, 2);
 }
 
 TEST_F(PlayerFixture, StartOnAnEmptyListInAutoContinuePlaysARandomTrack) {
