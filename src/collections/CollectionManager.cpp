@@ -96,7 +96,9 @@ bool CollectionManager::AddCollection(const std::string& path, const std::string
     rec.location = location;
     rec.name = name == path ? location : name;
     rec.serial = GetVolumeSerial(location);
-    rec.type = GetPathNameCollectionType(location);
+    // A disc is read on the queue, not here (a drive can take seconds to spin up): it is
+    // taken for an audio CD until its job finds no music on it.
+    rec.type = AudioCDInfo::IsDiscSource(location) ? CT_AudioCD : GetPathNameCollectionType(location);
     if (!m_sql->AddCollectionRecord(rec)) return false;
     if (rec.type == CT_AudioCD) return QueueAudioCDLookup(rec);
     return QueueJob(rec, true, false, false);
@@ -240,10 +242,17 @@ void CollectionManager::Poll() {
         while (m_queue->GetFinishedJob(job)) {
             if (auto cd = std::dynamic_pointer_cast<AudioCDLookupJob>(job)) {
                 m_updating.erase(cd->GetCollectionID());
-                if (cd->GetStatus() == AudioCDLookupJob::JS_Done && cd->DiscRead())
+                if (cd->GetStatus() == AudioCDLookupJob::JS_Done && cd->DiscRead()) {
                     ImportAudioCD(cd->GetCollection(), cd->GetDisc());
-                else
+                } else if (cd->GetStatus() == AudioCDLookupJob::JS_Done) {
+                    // No music on it: a disc of files, scanned like any other medium.
+                    CollectionRecord media = cd->GetCollection();
+                    media.type = CT_Media;
+                    m_sql->UpdateCollectionRecord(media);
+                    if (!QueueJob(media, true, false, false)) Send(AMSG_CollectionsChanged);
+                } else {
                     Send(AMSG_CollectionsChanged);
+                }
                 continue;
             }
             auto update = std::dynamic_pointer_cast<CollectionUpdateJob>(job);

@@ -231,3 +231,20 @@ TEST(CollectionManager, AnAudioCDLookupDoesNotHoldUpTheCaller) {
     EXPECT_EQ(names["cda://2"], "Closing");
     EXPECT_EQ(cddb.RequestCount(), 2u);
 }
+
+// The disc is read on the queue too: one without music becomes a media collection there.
+TEST(CollectionManager, ADiscWithoutMusicBecomesAMediaCollection) {
+    Library lib;
+    const std::string cue = MakeImage(lib.music, {{10, "MODE1/2352"}});
+    CollectionManager manager(&lib.sql, &lib.bus, lib.MakeConfig());
+    ASSERT_TRUE(manager.AddCollection(cue, cue));
+    ASSERT_TRUE(Library::WaitIdle(manager));
+    CollectionRecordCollection collections;
+    TracksFilter none;
+    lib.sql.GetCollectionGroups(collections, none, false);
+    ASSERT_EQ(collections.size(), 1u);
+    EXPECT_EQ(collections[0]->type, CollectionManager::CT_Media);
+    FullTrackRecordCollection tracks;
+    lib.sql.GetFullTrackRecordCollection(tracks, none);
+    EXPECT_TRUE(tracks.empty());
+}
