@@ -143,9 +143,27 @@ bool IsSchemaChange(const std::string& sql) {
 }
 }  // namespace
 
+std::string ADODatabase::Describe(const std::string& sql, const DbParams& params) {
+    if (params.empty()) return sql;
+    std::string out = sql + " [";
+    for (size_t i = 0; i < params.size(); ++i) {
+        const DbValue& v = params[i];
+        if (i) out += ", ";
+        switch (v.type) {
+        case DbValue::Integer: out += std::to_string(v.i); break;
+        case DbValue::Float: out += std::to_string(v.f); break;
+        case DbValue::Date: out += v.d.ToSqlText(); break;
+        case DbValue::Text: out += "'" + v.s + "'"; break;
+        case DbValue::Blob: out += std::to_string(v.blob.size()) + " bytes"; break;
+        default: out += "NULL"; break;
+        }
+    }
+    return out + "]";
+}
+
 int ADODatabase::Execute(const std::string& sql, const DbParams& params) {
     if (!IsOpen()) {
-        TRACE("@1 ADODatabase::Execute SQL:'%s'\r\n", sql.c_str());
+        TRACE("@1 ADODatabase::Execute SQL:'%s'\r\n", Describe(sql, params).c_str());
         return -1;
     }
     bool schema = IsSchemaChange(sql);
@@ -155,7 +173,7 @@ int ADODatabase::Execute(const std::string& sql, const DbParams& params) {
     }
     SqliteStatement* stmt = AcquireStatement(sql);
     if (!stmt) {
-        TRACE("@1 ADODatabase::Execute SQL:'%s'\r\n", sql.c_str());
+        TRACE("@1 ADODatabase::Execute SQL:'%s'\r\n", Describe(sql, params).c_str());
         return -1;
     }
     int result = -1;
@@ -182,7 +200,7 @@ int ADODatabase::Execute(const std::string& sql, const DbParams& params) {
     }
     if (result < 0) {
         AdoWrap::HandleComError(m_lastError, "SQLite", m_lastMessage);
-        TRACE("@1 ADODatabase::Execute SQL:'%s'\r\n", sql.c_str());
+        TRACE("@1 ADODatabase::Execute SQL:'%s'\r\n", Describe(sql, params).c_str());
     }
     return result;
 }

@@ -27,6 +27,8 @@ public:
     bool Open(const std::string& path, bool create = false);
     bool IsOpen() const;
     void Close();
+    // "sql [value, 'text', ...]": a statement as it runs, with its bound values, for the log.
+    static std::string Describe(const std::string& sql, const DbParams& params);
     const std::string& GetPath() const { return m_path; }
 
     // Runs one statement that returns no rows, with its "?" values bound in order.

@@ -59,7 +59,7 @@ bool ADORecordset::Open(const std::string& source, const DbParams& params, int c
                         int options) {
     Close();
     if (!m_db || !m_db->IsOpen()) {
-        TRACE("@0FAILED SQL:'%s'\r\n", source.c_str());
+        TRACE("@0FAILED SQL:'%s'\r\n", ADODatabase::Describe(source, params).c_str());
         return false;
     }
     m_cursorType = cursorType;
@@ -70,7 +70,7 @@ bool ADORecordset::Open(const std::string& source, const DbParams& params, int c
         auto cols = m_db->GetTableColumns(source);
         if (!cols || cols->empty()) {
             AdoWrap::HandleComError(1, "SQLite", "no such table: " + source);
-            TRACE("@0FAILED SQL:'%s'\r\n", source.c_str());
+            TRACE("@0FAILED SQL:'%s'\r\n", ADODatabase::Describe(source, params).c_str());
             return false;
         }
         m_table = source;
@@ -83,7 +83,7 @@ bool ADORecordset::Open(const std::string& source, const DbParams& params, int c
         std::string rewritten;
         if (!ParseEditSource(source, m_table, rewritten)) {
             AdoWrap::HandleComError(1, "ADORecordset", "an editable cursor needs SELECT * FROM <table> ...");
-            TRACE("@0FAILED SQL:'%s'\r\n", source.c_str());
+            TRACE("@0FAILED SQL:'%s'\r\n", ADODatabase::Describe(source, params).c_str());
             return false;
         }
         sql = rewritten;
@@ -91,12 +91,12 @@ bool ADORecordset::Open(const std::string& source, const DbParams& params, int c
     }
     m_stmt = m_db->AcquireStatement(sql);
     if (!m_stmt) {
-        TRACE("@0FAILED SQL:'%s'\r\n", source.c_str());
+        TRACE("@0FAILED SQL:'%s'\r\n", ADODatabase::Describe(source, params).c_str());
         return false;
     }
     if (!m_db->BindAll(m_stmt, params)) {
         AdoWrap::HandleComError(*m_db);
-        TRACE("@0FAILED SQL:'%s'\r\n", source.c_str());
+        TRACE("@0FAILED SQL:'%s'\r\n", ADODatabase::Describe(source, params).c_str());
         ReleaseStatement();
         return false;
     }
@@ -107,7 +107,7 @@ bool ADORecordset::Open(const std::string& source, const DbParams& params, int c
     m_columns = std::move(names);
     m_open = true;
     if (!Step()) {
-        TRACE("@0FAILED SQL:'%s'\r\n", source.c_str());
+        TRACE("@0FAILED SQL:'%s'\r\n", ADODatabase::Describe(source, params).c_str());
         Close();
         return false;
     }

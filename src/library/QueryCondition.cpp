@@ -1,7 +1,5 @@
 #include "library/QueryCondition.h"
 
-#include <cstdio>
-
 const char* QueryCondition::NumberOperator(int kind) {
     switch (kind) {
     case 2: return ">=";
@@ -21,12 +19,6 @@ const char* QueryCondition::GroupCountOperator(int kind) {
 
 const char* QueryCondition::GroupSizeOperator(int kind) { return kind == 2 ? ">" : "<="; }
 
-std::string QueryCondition::ShortDate(int year, int month, int day) {
-    char buf[48];
-    snprintf(buf, sizeof buf, "%d/%d/%d", month, day, year);
-    return buf;
-}
-
 DbDateTime QueryCondition::Midnight(int year, int month, int day) {
     DbDateTime d;
     d.year = static_cast<uint16_t>(year);
@@ -35,35 +27,19 @@ DbDateTime QueryCondition::Midnight(int year, int month, int day) {
     return d;
 }
 
-std::string QueryCondition::Quote(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (char c : text) {
-        out += c;
-        if (c == '\'') out += '\'';
-    }
-    return out;
-}
-
-void QueryCondition::AddNumber(const std::string& displayColumn, const std::string& sqlColumn, int kind,
-                               int64_t value) {
+void QueryCondition::AddNumber(const std::string& column, int kind, int64_t value) {
     if (kind == 0) return;
-    const std::string op = NumberOperator(kind);
-    const std::string v = std::to_string(value);
-    m_text += " AND " + displayColumn + op + v;
     // Bound as well, so one compiled statement serves every value of a filter shape.
-    m_sql += " AND " + sqlColumn + op + "?";
+    m_sql += " AND " + column + NumberOperator(kind) + "?";
     m_params.emplace_back(DbValue(static_cast<long long>(value)));
 }
 
 void QueryCondition::AddText(const std::string& column, int kind, const std::string& text) {
     if (kind == 0 || text.empty()) return;
     if (kind == 1) {
-        m_text += " AND " + column + " = '" + Quote(text) + "'";
         m_sql += " AND " + column + " = ?";
         m_params.emplace_back(DbValue(text));
     } else {
-        m_text += " AND " + column + " Like '%" + Quote(text) + "%'";
         m_sql += " AND " + column + " LIKE ?";
         m_params.emplace_back(DbValue("%" + text + "%"));
     }
@@ -75,24 +51,15 @@ void QueryCondition::AddDate(const std::string& column, int kind, int year, int 
 }
 
 void QueryCondition::AddDateOp(const std::string& column, const char* op, int year, int month, int day) {
-    m_text += " AND " + column + op + "#" + ShortDate(year, month, day) + "#";
     m_sql += " AND " + column + op + "?";
     m_params.emplace_back(Midnight(year, month, day));
 }
 
-void QueryCondition::AddRaw(const std::string& displayClause, const std::string& sqlClause) {
-    m_text += displayClause;
-    m_sql += sqlClause;
-}
+void QueryCondition::AddRaw(const std::string& clause) { m_sql += clause; }
 
 void QueryCondition::Append(const QueryCondition& other) {
-    m_text += other.m_text;
     m_sql += other.m_sql;
     m_params.insert(m_params.end(), other.m_params.begin(), other.m_params.end());
-}
-
-std::string QueryCondition::WhereText() const {
-    return m_text.size() > 4 ? " WHERE " + m_text.substr(4) : std::string();
 }
 
 std::string QueryCondition::WhereSql() const {

@@ -76,7 +76,6 @@ std::string TracksFilterSQL::HavingClause(const TracksFilter& f) {
 
 BoundQuery TracksFilterSQL::Compose(const std::string& base, const QueryCondition& c, const std::string& tail) {
     BoundQuery q;
-    q.text = base + c.WhereText() + tail;
     q.sql = base + c.WhereSql() + tail;
     q.params = c.Params();
     return q;

@@ -1,8 +1,9 @@
-// The condition texts a TracksFilter turns into, and the bound statements behind them.
+// The statements a TracksFilter turns into, with the values bound to them.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "library/ADODatabase.h"
 #include "library/TracksFilterSQL.h"
 
 namespace {
@@ -19,61 +20,61 @@ DbDateTime Day(int y, int m, int d, int h = 0, int mi = 0) {
 
 }  // namespace
 
-TEST(QueryFilterText, EmptyFilterHasNoCondition) {
+TEST(QueryFilterSql, EmptyFilterHasNoCondition) {
     TracksFilter f;
     QueryCondition c = TracksFilterSQL::Conditions(f);
     EXPECT_TRUE(c.Empty());
-    EXPECT_EQ(c.WhereText(), "");
+    EXPECT_EQ(c.WhereSql(), "");
     EXPECT_EQ(TracksFilterSQL::TrackQuery(f).sql, TracksFilterSQL::TrackSelect);
     EXPECT_EQ(TracksFilterSQL::HavingClause(f), "");
 }
 
-TEST(QueryFilterText, SingleConditionsReadAsDocumented) {
+TEST(QueryFilterSql, SingleConditionsBindTheirValues) {
     struct Case {
         const char* what;
         TracksFilter filter;
-        const char* text;
+        const char* runs;  // the statement part and its bound values
     };
     std::vector<Case> cases;
     {
         TracksFilter f;
         f.rating.Set(3, 2);
-        cases.push_back({"rating >= 3 also excludes unrated", f, " AND Tracks.Rating>=3 AND Tracks.Rating>=1"});
+        cases.push_back({"rating >= 3 also excludes unrated", f, " AND Tracks.Rating>=? AND Tracks.Rating>=1 [3]"});
     }
     {
         TracksFilter f;
         f.name.Set("rock 'n' roll", 2);
-        cases.push_back({"name contains, apostrophes doubled", f, " AND Tracks.Name Like '%rock ''n'' roll%'"});
+        cases.push_back({"name contains, apostrophes as they are", f, " AND Tracks.Name LIKE ? ['%rock 'n' roll%']"});
     }
     {
         TracksFilter f;
         f.artistName.Set("O'Brien", 1);
-        cases.push_back({"artist name equal", f, " AND Artists.Name = 'O''Brien'"});
+        cases.push_back({"artist name equal", f, " AND Artists.Name = ? ['O'Brien']"});
     }
     {
         TracksFilter f;
         f.dateAdded.Set(Day(2008, 3, 7, 21, 5), 1);
-        cases.push_back({"later than: the date only, time of day dropped", f, " AND Tracks.DateAdded>#3/7/2008#"});
+        cases.push_back({"later than: the date only, time of day dropped", f, " AND Tracks.DateAdded>? [2008-03-07 00:00:00]"});
     }
     {
         TracksFilter f;
         f.dateAdded.Set(Day(2008, 12, 25), 7);
-        cases.push_back({"any other date kind is earlier than", f, " AND Tracks.DateAdded<#12/25/2008#"});
+        cases.push_back({"any other date kind is earlier than", f, " AND Tracks.DateAdded<? [2008-12-25 00:00:00]"});
     }
     {
         TracksFilter f;
         f.year.Set(1999, 3);
-        cases.push_back({"number kind 3", f, " AND Tracks.year<1999"});
+        cases.push_back({"number kind 3", f, " AND Tracks.year<? [1999]"});
     }
     {
         TracksFilter f;
         f.genreID.Set(4, 4);
-        cases.push_back({"number kind 4", f, " AND Tracks.GenreID<>4"});
+        cases.push_back({"number kind 4", f, " AND Tracks.GenreID<>? [4]"});
     }
     {
         TracksFilter f;
         f.monthAdded.Set(24096, 1);
-        cases.push_back({"month index", f, " AND (Month(Tracks.DateAdded) + 12 * Year(Tracks.DateAdded) - 1)=24096"});
+        cases.push_back({"month index", f, " AND (Month(Tracks.DateAdded) + 12 * Year(Tracks.DateAdded) - 1)=? [24096]"});
     }
     {
         TracksFilter f;
@@ -86,16 +87,19 @@ TEST(QueryFilterText, SingleConditionsReadAsDocumented) {
         f.pair28.Set(3, 1);
         cases.push_back({"the two spare pairs are never read", f, ""});
     }
-    for (const Case& c : cases) EXPECT_EQ(TracksFilterSQL::Conditions(c.filter).Text(), c.text) << c.what;
+    for (const Case& c : cases) {
+        const QueryCondition q = TracksFilterSQL::Conditions(c.filter);
+        EXPECT_EQ(ADODatabase::Describe(q.Sql(), q.Params()), c.runs) << c.what;
+    }
 }
 
-TEST(QueryFilterText, WhereClauseDropsTheFirstAnd) {
+TEST(QueryFilterSql, WhereClauseDropsTheFirstAnd) {
     TracksFilter f;
     f.artID.Set(5, 1);
-    EXPECT_EQ(TracksFilterSQL::Conditions(f).WhereText(), " WHERE  Tracks.artID=5");
+    EXPECT_EQ(TracksFilterSQL::Conditions(f).WhereSql(), " WHERE  Tracks.artID=?");
 }
 
-TEST(QueryFilterText, ConditionsFollowTheFixedOrder) {
+TEST(QueryFilterSql, ConditionsFollowTheFixedOrder) {
     TracksFilter f;
     // Filled in the reverse of the order they must appear in.
     f.dateAdded.Set(Day(2008, 3, 7), 1);
@@ -117,16 +121,18 @@ TEST(QueryFilterText, ConditionsFollowTheFixedOrder) {
     f.albID.Set(7, 1);
     f.artID.Set(6, 1);
     f.trackID.Set(5, 1);
-    EXPECT_EQ(TracksFilterSQL::Conditions(f).Text(),
-              " AND Tracks.ID=5 AND Tracks.artID=6 AND Tracks.albID=7 AND Tracks.GenreID=8 AND Tracks.CollectionID=9"
-              " AND Tracks.Name = 'n' AND Albums.Name Like '%b%' AND Artists.Name = 'a' AND Tracks.Path Like '%/m%'"
-              " AND Genres.Name = 'g' AND Tracks.year=2001 AND Tracks.Rating>=100 AND Tracks.Rating>=1"
-              " AND Tracks.TrackNo=2 AND Tracks.Size<100 AND Tracks.duration>=30 AND Tracks.bitrate>=128"
-              " AND Tracks.type=1 AND (Month(Tracks.DateAdded) + 12 * Year(Tracks.DateAdded) - 1)>=24100"
-              " AND Tracks.DateAdded>#3/7/2008#");
+    const QueryCondition c = TracksFilterSQL::Conditions(f);
+    EXPECT_EQ(ADODatabase::Describe(c.Sql(), c.Params()),
+              " AND Tracks.ID=? AND Tracks.artID=? AND Tracks.albID=? AND Tracks.GenreID=? AND Tracks.CollectionID=?"
+              " AND Tracks.Name = ? AND Albums.Name LIKE ? AND Artists.Name = ? AND Tracks.Path LIKE ?"
+              " AND Genres.Name = ? AND Tracks.year=? AND Tracks.Rating>=? AND Tracks.Rating>=1"
+              " AND Tracks.TrackNo=? AND Tracks.Size<? AND Tracks.duration>=? AND Tracks.bitrate>=?"
+              " AND Tracks.type=? AND (Month(Tracks.DateAdded) + 12 * Year(Tracks.DateAdded) - 1)>=?"
+              " AND Tracks.DateAdded>? [5, 6, 7, 8, 9, 'n', '%b%', 'a', '%/m%', 'g', 2001, 100, 2, 100, 30, 128, 1,"
+              " 24100, 2008-03-07 00:00:00]");
 }
 
-TEST(QueryFilterText, OutsideTextsAreBoundNeverWrittenIn) {
+TEST(QueryFilterSql, OutsideTextsAreBoundNeverWrittenIn) {
     TracksFilter f;
     f.name.Set("x' OR 1=1 --", 1);
     f.location.Set("50%_off", 2);
@@ -143,29 +149,29 @@ TEST(QueryFilterText, OutsideTextsAreBoundNeverWrittenIn) {
     EXPECT_EQ(c.Params()[3].d.ToSqlText(), "2008-03-07 00:00:00");
 }
 
-TEST(QueryFilterText, LongTextsAreNotCut) {
+TEST(QueryFilterSql, LongTextsAreNotCut) {
     TracksFilter f;
     std::string longName(400, '\'');
     f.name.Set(longName, 1);
     QueryCondition c = TracksFilterSQL::Conditions(f);
+    ASSERT_EQ(c.Params().size(), 1u);
     EXPECT_EQ(c.Params()[0].s, longName);
-    EXPECT_NE(c.Text().find(std::string(800, '\'')), std::string::npos);
 }
 
-TEST(QueryFilterText, GroupSizeConditions) {
+TEST(QueryFilterSql, GroupSizeConditions) {
     {
         TracksFilter f;
         f.artistGroupCount.Set(3, 2);
-        EXPECT_EQ(TracksFilterSQL::GroupSizeConditions(f).Text(),
+        EXPECT_EQ(TracksFilterSQL::GroupSizeConditions(f).Sql(),
                   " AND Tracks.artID IN (Select Tracks.artID from Tracks group by Tracks.artID having "
                   "count(Tracks.artID) > 3)");
-        EXPECT_NE(TracksFilterSQL::FullTrackQuery(f).text.find("having count(Tracks.artID) > 3)"), std::string::npos);
+        EXPECT_NE(TracksFilterSQL::FullTrackQuery(f).sql.find("having count(Tracks.artID) > 3)"), std::string::npos);
     }
     {
         TracksFilter f;
         f.yearGroupCount.Set(10, 1);
         f.monthGroupCount.Set(4, 5);
-        EXPECT_EQ(TracksFilterSQL::GroupSizeConditions(f).Text(),
+        EXPECT_EQ(TracksFilterSQL::GroupSizeConditions(f).Sql(),
                   " AND Tracks.Year IN (Select Tracks.Year from Tracks group by Tracks.Year having count(Tracks.Year) "
                   "<= 10) AND (Month(Tracks.DateAdded) + Year(Tracks.DateAdded) * 12 - 1) IN (Select "
                   "(Month(Tracks.DateAdded) + Year(Tracks.DateAdded) * 12 - 1) from Tracks group by "
@@ -191,7 +197,7 @@ TEST(QueryFilterText, GroupSizeConditions) {
     }
 }
 
-TEST(QueryFilterText, GroupCountClauses) {
+TEST(QueryFilterSql, GroupCountClauses) {
     struct Case {
         int kind;
         const char* having;
@@ -207,11 +213,11 @@ TEST(QueryFilterText, GroupCountClauses) {
     }
     TracksFilter f;
     f.groupCount.Set(10, 3);
-    std::string q = TracksFilterSQL::ArtistGroupsQuery(f).text;
+    std::string q = TracksFilterSQL::ArtistGroupsQuery(f).sql;
     EXPECT_EQ(q.substr(q.size() - strlen(" GROUP BY Tracks.artID  HAVING count(*) <= 10")),
               " GROUP BY Tracks.artID  HAVING count(*) <= 10");
 }
 
-TEST(QueryFilterText, FullTrackSelectIsTheDocumentedOne) {
+TEST(QueryFilterSql, FullTrackSelectIsTheDocumentedOne) {
     EXPECT_EQ(strlen(TracksFilterSQL::FullTrackSelect), 711u);
 }
