@@ -161,7 +161,25 @@ bool LastFMServices::HandShake(std::string& sessionId, std::string& nowPlayingUr
         return false;
     }
 
-    // Only text ended by "\n" is a line.
+    std::string status;
+    const int error = ParseHandshakeReply(reply, status, sessionId, nowPlayingUrl, submissionUrl);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_lastReply = status;
+    }
+    m_lastError.store(error);
+    if (error != ERR_None) {
+        TRACE("@4 LastFMServices::HandShake. fail: '%s'.\n", ForLog(status).c_str());
+        m_state.store(ST_Failed);
+        return false;
+    }
+    TRACE("@4 LastFMServices::HandShake. success.\n");
+    m_state.store(ST_Succeeded);
+    return true;
+}
+
+int LastFMServices::ParseHandshakeReply(const std::string& reply, std::string& status, std::string& sessionId,
+                                        std::string& nowPlayingUrl, std::string& submissionUrl) {
     std::vector<std::string> lines;
     for (size_t from = 0; lines.size() < 4;) {
         const size_t nl = reply.find('\n', from);
@@ -169,28 +187,22 @@ bool LastFMServices::HandShake(std::string& sessionId, std::string& nowPlayingUr
         lines.push_back(reply.substr(from, nl - from));
         from = nl + 1;
     }
-    const std::string status = lines.empty() ? std::string() : lines[0];
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_lastReply = status;
-    }
+    status = lines.empty() ? std::string() : lines[0];
     int error = ERR_Failed;
     if (status == "OK") error = ERR_None;
     else if (status == "BANNED") error = ERR_Banned;
     else if (status == "BADAUTH") error = ERR_BadAuth;
     else if (status == "BADTIME") error = ERR_BadTime;
-    m_lastError.store(error);
-    if (error != ERR_None) {
-        TRACE("@4 LastFMServices::HandShake. fail: '%s'.\n", ForLog(status).c_str());
-        m_state.store(ST_Failed);
-        return false;
-    }
+    if (error != ERR_None) return error;
     if (lines.size() > 1) sessionId = lines[1];
     if (lines.size() > 2) nowPlayingUrl = lines[2];
     if (lines.size() > 3) submissionUrl = lines[3];
-    TRACE("@4 LastFMServices::HandShake. success.\n");
-    m_state.store(ST_Succeeded);
-    return true;
+    return ERR_None;
+}
+
+int LastFMServices::ParseSubmissionReply(const std::string& reply) {
+    if (reply.rfind("OK", 0) == 0) return ERR_None;
+    return reply.rfind("BADSESSION", 0) == 0 ? ERR_BadSession : ERR_Failed;
 }
 
 void LastFMServices::AppendField(std::string& body, const char* key, std::size_t index, const std::string& value) {
@@ -253,14 +265,14 @@ bool LastFMServices::SubmitTracks(const std::string& sessionId, const std::strin
         std::lock_guard<std::mutex> lock(m_lock);
         m_lastReply = reply;
     }
-    if (reply.rfind("OK", 0) == 0) {
+    const int error = ParseSubmissionReply(reply);
+    if (error == ERR_None) {
         TRACE("@4 LastFMServices::SubmitTracks. Track Succesfully submitted.\n");
         m_lastError.store(ERR_None);
         m_state.store(ST_Succeeded);
         return true;
     }
     m_state.store(ST_Failed);
-    const int error = reply.rfind("BADSESSION", 0) == 0 ? ERR_BadSession : ERR_Failed;
     m_lastError.store(error);
     TRACE("@1 LastFMServices::SubmitTracks. Track Failed (%d):'%s'.\n", error, ForLog(reply).c_str());
     TRACE("@1 LastFMServices::SubmitTracks. postedData '%s'.\n", logBody.c_str());

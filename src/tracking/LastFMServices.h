@@ -92,6 +92,14 @@ public:
     // Blocking: posts every queued play (the plays stay queued; the worker removes them).
     bool SubmitTracks(const std::string& sessionId, const std::string& submissionUrl);
 
+    // The handshake reply: status is its first line; on "OK" (ERR_None) the next three lines
+    // go to the out arguments (lines the reply lacks leave them as they were). Only text ended
+    // by "\n" is a line.
+    static int ParseHandshakeReply(const std::string& reply, std::string& status, std::string& sessionId,
+                                   std::string& nowPlayingUrl, std::string& submissionUrl);
+    // The submission reply: ERR_None for "OK...", ERR_BadSession for "BADSESSION...", else ERR_Failed.
+    static int ParseSubmissionReply(const std::string& reply);
+
     int GetState() const { return m_state.load(); }
     int GetLastError() const { return m_lastError.load(); }
     std::string GetLastReply() const;
