@@ -1,5 +1,6 @@
 #include "ui/CMainTreeCtrl.h"
 
+#include <QTextDocument>
 #include <QAbstractItemModel>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -88,7 +89,11 @@ public:
         if (!index.isValid()) return {};
         const TreeNode* n = Node(index);
         if (role == Qt::DisplayRole) return QString::fromStdString(m_tree.GetItemTexts(*n).main);
-        if (role == Qt::ToolTipRole) return QString::fromStdString(m_tree.GetItemTexts(*n).secondary);
+        if (role == Qt::ToolTipRole) {
+            // Names come from tags: a tool tip would render them as markup.
+            const QString tip = QString::fromStdString(m_tree.GetItemTexts(*n).secondary);
+            return tip.isEmpty() ? QVariant() : QVariant(Qt::convertFromPlainText(tip, Qt::WhiteSpaceNoWrap));
+        }
         return {};
     }
     Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -315,9 +320,11 @@ std::string CMainTreeCtrl::PicturePath(const TreeNode& node) const {
 }
 
 TreeNode* CMainTreeCtrl::SelectedNode() const {
-    const QModelIndex idx = currentIndex();
-    if (!idx.isValid() || !selectionModel()->isSelected(idx)) return nullptr;
-    return m_model->Node(idx);
+    // The selection, not the current item: a mouse press moves the current item before it
+    // selects, and the keyboard selects before it moves.
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty() || !selected.front().isValid()) return nullptr;
+    return m_model->Node(selected.front());
 }
 
 QModelIndex CMainTreeCtrl::IndexOf(const TreeNode* node) const { return m_model->IndexOf(node); }
@@ -350,6 +357,13 @@ void CMainTreeCtrl::Reset() {
     } else {
         TRACE("@3 CMainTreeCtrl::Reset. No location\r\n");
     }
+    viewport()->update();
+}
+
+void CMainTreeCtrl::ReloadStrings() {
+    // The texts are made as the items are drawn and their tool tips asked for.
+    const int rows = m_model->rowCount(QModelIndex());
+    if (rows > 0) emit m_model->dataChanged(m_model->index(0, 0, {}), m_model->index(rows - 1, 0, {}));
     viewport()->update();
 }
 
@@ -399,6 +413,12 @@ bool CMainTreeCtrl::SelectSection(const FullTrackRecord& track, int type) {
     TreeNode* node = m_tree.FindSection(track, type);
     if (!node) return false;
     SelectNode(node);
+    // Chosen by the program, not by quick keys: whoever asked acts on the new section
+    // next, so it hears of it now rather than after the quiet time.
+    if (m_noticeTimer.isActive()) {
+        m_noticeTimer.stop();
+        SendNotice();
+    }
     return true;
 }
 
@@ -438,8 +458,9 @@ void CMainTreeCtrl::SaveOptions(PrgAPI& api) const {
     api.SetOption(OPT_TREE_Filter, m_tree.GetFilter());
 }
 
-void CMainTreeCtrl::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTreeView::currentChanged(current, previous);
+void CMainTreeCtrl::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+    QTreeView::selectionChanged(selected, deselected);
+    // Announced once the selection holds the new node, however it was chosen.
     if (m_resetting) return;
     const qint64 now = m_clock.elapsed();
     const int delay = SectionTree::NoticeDelay(now, m_lastChange);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "app/HMCtrlStrings.h"
 #include "appearance/CtrlColorSet.h"
 #include "ui/ISectionViewer.h"
 #include "ui/SectionTree.h"
@@ -18,7 +19,7 @@ class PrgAPI;
 class QMenu;
 class SectionTreeItemModel;
 
-class CMainTreeCtrl : public QTreeView, public ISectionViewer, public ICtrlColors {
+class CMainTreeCtrl : public QTreeView, public ISectionViewer, public ICtrlColors, public HMCtrlStrings {
     Q_OBJECT
 public:
     // api null (tests): no bus messages, English texts, no pictures, commands only
@@ -71,6 +72,8 @@ public:
     CtrlColor GetCtrlColor(int index) const override { return m_colors.GetCtrlColor(index); }
     const char* GetCtrlColorName(int index) const override { return m_colors.GetCtrlColorName(index); }
     QColor Color(int index) const;
+    // The groups' texts ("[Various]: Artist", "Tracks: 3") are drawn in the new language.
+    void ReloadStrings() override;
 
     // The picture of an artist or album node ("" when there is none).
     std::string PicturePath(const TreeNode& node) const;
@@ -80,7 +83,7 @@ signals:
     void sectionChanged();
 
 protected:
-    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

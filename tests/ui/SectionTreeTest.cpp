@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTest>
 
 #include "core/AppMessages.h"
 #include "core/OptionTable.h"
@@ -425,18 +426,21 @@ TEST_F(SectionTreeLibrary, WidgetLoadsSelectsAndAnnounces) {
     FullAlbumRecordSP alb;
     EXPECT_FALSE(ctrl.GetSelectedAlbum(alb));
 
-    ASSERT_TRUE(ctrl.SelectSection(*Track(beta1), ST_Album));
-    EXPECT_EQ(ctrl.GetSelectedType(), ST_Album);
-    TracksFilter f;
-    ctrl.GetSelectedFilter(f);
-    EXPECT_EQ(store->CountTracks(f), 3);
     // A change soon after another waits for the quiet time.
+    ctrl.setCurrentIndex(model->index(1, 0));
     EXPECT_EQ(changed, 1);
     QElapsedTimer waited;
     waited.start();
     while (changed == 1 && waited.elapsed() < 2000) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_EQ(changed, 2);
     EXPECT_GE(waited.elapsed(), 100);
+    // A section chosen by the program is announced at once: its caller acts on it next.
+    ASSERT_TRUE(ctrl.SelectSection(*Track(beta1), ST_Album));
+    EXPECT_EQ(changed, 3);
+    EXPECT_EQ(ctrl.GetSelectedType(), ST_Album);
+    TracksFilter f;
+    ctrl.GetSelectedFilter(f);
+    EXPECT_EQ(store->CountTracks(f), 3);
 
     // A reset keeps the selected group.
     ctrl.SetMode(4);
@@ -460,6 +464,67 @@ TEST_F(SectionTreeLibrary, WidgetLoadsSelectsAndAnnounces) {
     ctrl.SetCommandSink(&sink);
     EXPECT_EQ(ctrl.RunCommand(SectionTreeCommands::CMD_Play), SectionTreeCommands::R_Done);
     EXPECT_EQ(sink.played.size(), 3u);
+}
+
+// A mouse click and the keyboard both announce the node they select, and whoever hears
+// the notice finds that node selected (a press moves the current item before it selects).
+TEST_F(SectionTreeLibrary, ClicksAndKeysAnnounceTheNodeShown) {
+    App();
+    CMainTreeCtrl ctrl(store.get(), nullptr);
+    ctrl.resize(300, 400);
+    ctrl.Reset();
+    ctrl.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ctrl));
+    std::vector<std::string> heard;
+    QObject::connect(&ctrl, &CMainTreeCtrl::sectionChanged, [&] {
+        FullArtistRecordSP art;
+        heard.push_back(ctrl.GetSelectedArtist(art) && art ? art->artist.name : "[Various]");
+    });
+    const auto click = [&](int row) {
+        const QModelIndex idx = ctrl.model()->index(row, 0);
+        QTest::mouseClick(ctrl.viewport(), Qt::LeftButton, {}, ctrl.visualRect(idx).center());
+    };
+    const auto heardAfter = [&](size_t before) {
+        return QTest::qWaitFor([&] { return heard.size() > before; }, 2000);
+    };
+    // After a quiet time the notice goes out at once, from inside the press.
+    click(1);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard.back(), "beta");
+    EXPECT_EQ(ctrl.GetSelectedType(), ST_Artist);
+    TracksFilter filter;
+    ctrl.GetSelectedFilter(filter);
+    EXPECT_EQ(store->CountTracks(filter), 3);
+    // Quick changes are announced after the delay, each with its own node.
+    const struct {
+        const char* how;
+        int row;  // -1: the Down key
+        const char* expected;
+    } steps[] = {{"key", -1, "Gamma"}, {"click", 0, "Alpha"}, {"click", 2, "Gamma"}};
+    for (const auto& step : steps) {
+        const size_t before = heard.size();
+        if (step.row < 0) QTest::keyClick(&ctrl, Qt::Key_Down);
+        else click(step.row);
+        ASSERT_TRUE(heardAfter(before)) << step.how;
+        EXPECT_EQ(heard.back(), step.expected) << step.how;
+    }
+}
+
+// Names from tags reach the tree's tool tips as plain text, never as markup.
+TEST_F(SectionTreeLibrary, ToolTipsShowTagTextsAsPlainText) {
+    App();
+    const int c = AddCollection("Other", "/o");
+    AddTrack(c, "/o/x.mp3", {"<b>Bold</b>", "<img src=\"/x.png\">", "T", "<i>g</i>", 2000, 0, 100});
+    CMainTreeCtrl ctrl(store.get(), nullptr);
+    ctrl.Reset();
+    QAbstractItemModel* model = ctrl.model();
+    QModelIndex bold;
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, 0).data().toString() == "<b>Bold</b>") bold = model->index(row, 0);
+    ASSERT_TRUE(bold.isValid());
+    const QString tip = bold.data(Qt::ToolTipRole).toString();
+    EXPECT_NE(tip.indexOf("&lt;i&gt;g&lt;/i&gt;"), -1) << tip.toStdString();
+    EXPECT_EQ(tip.indexOf("<i>"), -1) << tip.toStdString();
 }
 
 TEST(SectionTreeOptions, MarksAndCommands) {
