@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
@@ -39,6 +40,16 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString TitleHtml(const std::string& title, const std::string& artist) {
     return "<b>" + Q(title).toHtmlEscaped() + "</b> - " + Q(artist).toHtmlEscaped();
 }
+
+// A click in a slider's groove moves the handle there at once (and may drag on), rather
+// than stepping a page towards it: the position slider seeks where the user clicked.
+class JumpingSliderStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* ret) const override {
+        if (hint == QStyle::SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
 
 QSlider* MakeSlider(Qt::Orientation o, int max, QWidget* parent) {
     auto* s = new QSlider(o, parent);
@@ -81,7 +92,14 @@ CStatusBarChDlg::CStatusBarChDlg(QWidget* parent)
     m_equalizer->setCheckable(true);
     for (auto*& band : m_bands) band = MakeSlider(Qt::Vertical, 100, this);
     m_position = MakeSlider(Qt::Horizontal, 0, this);
+    m_position->setObjectName(QStringLiteral("PositionSlider"));
     m_volume = MakeSlider(Qt::Horizontal, 100, this);
+    m_volume->setObjectName(QStringLiteral("VolumeSlider"));
+    for (QSlider* s : {m_position, m_volume}) {
+        auto* jumping = new JumpingSliderStyle;
+        jumping->setParent(s);
+        s->setStyle(jumping);
+    }
     for (auto*& meter : m_meters) meter = MakeMeter(this);
     m_stateIcon = new QLabel(this);
     m_title = new QLabel(this);
@@ -90,12 +108,16 @@ CStatusBarChDlg::CStatusBarChDlg(QWidget* parent)
     m_time = new QLabel(this);
     m_time->setFont(UiResources::GetFont(3));
     m_ticker = new QLabel(QStringLiteral("Harmoria"), this);
+    m_ticker->setObjectName(QStringLiteral("Ticker"));
+    m_ticker->setTextFormat(Qt::PlainText);  // notifications quote file names and tags
     m_ticker->setFont(UiResources::GetFont(6));
     m_downloadLabel = new QLabel(this);
+    m_downloadLabel->setTextFormat(Qt::PlainText);
     m_downloadLabel->setFont(UiResources::GetFont(6));
     m_downloadLabel->hide();
     m_downloadBusy = MakeBusy(this);
     m_scanLabel = new QLabel(this);
+    m_scanLabel->setTextFormat(Qt::PlainText);
     m_scanLabel->setFont(UiResources::GetFont(6));
     m_scanLabel->hide();
     m_scanBusy = MakeBusy(this);

@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QPixmap>
+#include <QSlider>
+#include <QTest>
 
 #include <cstdlib>
 
@@ -89,6 +92,51 @@ TEST(CStatusBarChDlg, ShowsThePlayingItemAndQueuesNotifications) {
         EXPECT_EQ(bar.ShowMessage("detail", "", 3), 0) << "dropped while the ticker is busy";
         EXPECT_EQ(bar.ShowMessage("second", "", 0), 1);
         EXPECT_EQ(bar.TickerText(), "first") << "waits its turn";
+    }
+    PrgAPI::DeleteInstance();
+    unsetenv("HARMORIA_AUDIO_OUTPUT");
+}
+
+// A click in the position slider's groove seeks to the clicked place; a click in the volume
+// slider's groove sets that volume. Tag texts in notifications stay plain text.
+TEST(CStatusBarChDlg, AGrooveClickSeeksAndNotificationsArePlainText) {
+    App();
+    testsupport::TempDir home, media;
+    ASSERT_TRUE(testsupport::MakeTone(media.file("tone.ogg"), 440, 20.0));
+    setenv("HARMORIA_AUDIO_OUTPUT", "null", 1);
+    PrgAPI::SetHomeFolder(home.path());
+    ASSERT_TRUE(testsupport::WriteFile(home.file("lasttracks.m3u"), "#EXTM3U\n" + media.file("tone.ogg") + "\n"));
+    PrgAPI* api = PrgAPI::Instance();
+    {
+        CStatusBarChDlg bar;
+        bar.resize(900, CStatusBarChDlg::kHeight);
+        MediaPlayer* player = api->GetMediaPlayer();
+        bar.SetPlayer(player);
+        bar.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+        player->Start();
+        player->Pause();
+        bar.OnMessage(AMSG_PositionChanged, 0, 0);
+        auto* position = bar.findChild<QSlider*>("PositionSlider");
+        ASSERT_NE(position, nullptr);
+        ASSERT_GT(position->maximum(), 15000);
+        for (const double at : {0.75, 0.25}) {
+            const QPoint click(static_cast<int>(position->width() * at), position->height() / 2);
+            QTest::mouseClick(position, Qt::LeftButton, {}, click);
+            const double expected = position->maximum() / 1000.0 * at;
+            EXPECT_NEAR(player->GetEngine()->GetMediaPos(), expected, 2.0) << at;
+            EXPECT_NEAR(position->value() / 1000.0, expected, 2.0) << at;
+        }
+        auto* volume = bar.findChild<QSlider*>("VolumeSlider");
+        ASSERT_NE(volume, nullptr);
+        QTest::mouseClick(volume, Qt::LeftButton, {}, QPoint(volume->width() / 5, volume->height() / 2));
+        EXPECT_NEAR(player->GetEngine()->GetVolume(), 20, 10);
+
+        bar.ShowMessage("<b>x</b><img src=\"/nothing.png\">", "", 1);
+        auto* ticker = bar.findChild<QLabel*>("Ticker");
+        ASSERT_NE(ticker, nullptr);
+        EXPECT_EQ(ticker->textFormat(), Qt::PlainText);
+        EXPECT_EQ(bar.TickerText(), "<b>x</b><img src=\"/nothing.png\">");
     }
     PrgAPI::DeleteInstance();
     unsetenv("HARMORIA_AUDIO_OUTPUT");
