@@ -1,5 +1,6 @@
 #include "ui/CPlayListListCtrl.h"
 
+#include <cmath>
 #include <QAbstractListModel>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -11,6 +12,7 @@
 #include <QStyledItemDelegate>
 #include <QUrl>
 #include <chrono>
+#include <cmath>
 
 #include "core/AppMessages.h"
 #include "core/Qlog.h"
@@ -95,16 +97,16 @@ public:
         const std::string artist = list->GetItemText(PLT_Artist, row);
         const QFont normal = UiResources::GetFont(0), bold = UiResources::GetFont(1);
         const QString title = Q(list->GetItemText(PLT_Title, row));
-        const int titleWidth = QFontMetrics(normal).horizontalAdvance(title);
+        const QFontMetricsF metrics(normal, painter->device());
         const PlayListPaneModel::RowLayout l =
-            PlayListPaneModel::ArrangeRow(r.width(), r.height(), !artist.empty(), titleWidth);
+            PlayListPaneModel::ArrangeRow(r.width(), r.height(), !artist.empty(), CPlayListListCtrl::TitleWidth(metrics, title));
         const auto at = [&r](const PlayListPaneModel::Rect& p) { return QRect(r.x() + p.x, r.y() + p.y, p.width, p.height); };
 
         UiResources::GetIcon(UiResources::IconForMediaKind(GetMediaTypeFromPath(location))).paint(painter, at(l.icon));
         painter->setFont(normal);
         if (!artist.empty()) {
             const QRect t = at(l.title);
-            painter->drawText(t, Qt::AlignLeft | Qt::AlignVCenter, painter->fontMetrics().elidedText(title, Qt::ElideRight, t.width()));
+            painter->drawText(t, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(title, Qt::ElideRight, t.width()));
             if (l.artist.width > 0) {
                 painter->setFont(bold);
                 const QRect a = at(l.artist);
@@ -126,6 +128,17 @@ private:
     CPlayListListCtrl* m_view;
 };
 }  // namespace
+
+int CPlayListListCtrl::TitleWidth(const QFontMetricsF& metrics, const QString& title) {
+    // Rounded up: a title a fraction of a pixel wider than its box would be cut ("No...").
+    return static_cast<int>(std::ceil(metrics.horizontalAdvance(title)));
+}
+
+QString CPlayListListCtrl::ShownTitle(const QFontMetricsF& metrics, const QString& title, int rowWidth) {
+    const PlayListPaneModel::RowLayout l =
+        PlayListPaneModel::ArrangeRow(rowWidth, PlayListPaneModel::kRowHeight, true, TitleWidth(metrics, title));
+    return metrics.elidedText(title, Qt::ElideRight, l.title.width);
+}
 
 CPlayListListCtrl::CPlayListListCtrl(QWidget* parent)
     : QListView(parent),

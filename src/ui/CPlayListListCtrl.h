@@ -14,6 +14,7 @@
 #include "library/DataRecords.h"
 
 class MediaPlayer;
+class QFontMetricsF;
 class PlayListItemModel;
 
 class CPlayListListCtrl : public QListView, public ICtrlColors, public HMCtrlStrings {
@@ -47,6 +48,10 @@ public:
     int RememberedRow() const { return m_rememberedRow; }
     // The text shown on an empty list.
     QString EmptyText() const;
+    // A row's title box is the title's real width, rounded up; the title as a row of that
+    // width shows it beside an artist.
+    static int TitleWidth(const QFontMetricsF& metrics, const QString& title);
+    static QString ShownTitle(const QFontMetricsF& metrics, const QString& title, int rowWidth);
 
 signals:
     // "Locate Album": show the track in the section tree (type 3) and the track list.

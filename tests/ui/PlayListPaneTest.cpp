@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -463,4 +465,26 @@ TEST(CPlayListListCtrl, ALongListIsOnlyACount) {
     Press(view, Qt::Key_Delete);
     EXPECT_EQ(player->GetPlayList()->GetCount(), 0);
     EXPECT_EQ(view.RowCount(), 0);
+}
+
+// A short title beside an artist shows whole: its box is the title's real width rounded
+// up, never rounded down ("Noon" drawn as "No...").
+TEST(CPlayListListCtrl, ShortTitlesAreNotCut) {
+    App();
+    const char* titles[] = {"Noon", "Ill", "Minimum", "WWW", "a", "Tea for Two", "Édith", "fi fl"};
+    for (const char* family : {"Sans", "Serif", "Monospace"}) {
+        for (double size = 7.0; size <= 14.0; size += 0.5) {
+            QFont font(family);
+            font.setPointSizeF(size);
+            const QFontMetricsF metrics(font);
+            for (const char* t : titles) {
+                const QString title = QString::fromUtf8(t);
+                EXPECT_GE(CPlayListListCtrl::TitleWidth(metrics, title), metrics.horizontalAdvance(title)) << t;
+                EXPECT_EQ(CPlayListListCtrl::ShownTitle(metrics, title, 600), title) << t << " " << family << " " << size;
+            }
+        }
+    }
+    // A title wider than the row is still cut.
+    const QFontMetricsF metrics(QFont("Sans"));
+    EXPECT_TRUE(CPlayListListCtrl::ShownTitle(metrics, QString(200, 'W'), 300).endsWith(QChar(0x2026)));
 }
