@@ -49,6 +49,12 @@ bool AppMonitor::DateTime::FromHex(const std::string& hex, DateTime& out) {
 
 AppMonitor::AppMonitor() : m_sessionStart(std::chrono::steady_clock::now()) {}
 
+bool AppMonitor::FileSaysRunning(const std::string& path) {
+    IniFile file(path);
+    std::string v;
+    return file.Load() && file.GetValue(kSection, "Running", v) && IniAppSettings::ParseInt(v) != 0;
+}
+
 int AppMonitor::ReadInt(const char* name) const {
     std::string v;
     return m_file.GetValue(kSection, name, v) ? IniAppSettings::ParseInt(v) : 0;

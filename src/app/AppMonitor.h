@@ -42,6 +42,9 @@ public:
     void ResetVersionCounters();
 
     bool WasRunning() const { return m_wasRunning; }
+    // Whether the file says a session is still running (the last one did not end
+    // cleanly), read without opening the monitor or changing anything.
+    static bool FileSaysRunning(const std::string& path);
     int GetAppCount() const { return m_appCount; }
     int GetAppCountTotal() const { return m_appCountTotal; }
     int GetCrashCount() const { return m_crashCount; }

@@ -99,6 +99,20 @@ void PrgAPI::DeleteInstance() {
 
 int PrgAPI::GetBuildNumber() { return HARMORIA_BUILD_NUMBER; }
 
+namespace {
+// The crashed session's log becomes "debug.crs", unless one is already waiting.
+void KeepCrashedLog(const std::string& home) {
+    const std::string log = HomeFolder::Join(home, "debug.log"), crs = HomeFolder::Join(home, "debug.crs");
+    if (access(crs.c_str(), F_OK) != 0) rename(log.c_str(), crs.c_str());
+}
+}  // namespace
+
+void PrgAPI::StartLogging(const std::string& home) {
+    // Rename first, then open: opening the log truncates it.
+    if (AppMonitor::FileSaysRunning(HomeFolder::Join(home, AppMonitor::kFileName))) KeepCrashedLog(home);
+    Qlog::Instance()->LoadConfig(HomeFolder::Join(home, "log.me"));
+}
+
 std::string PrgAPI::HomePath(const char* name) const { return HomeFolder::Join(GetHomeFolder(), name); }
 
 PrgAPI::PrgAPI() {
@@ -123,8 +137,7 @@ void PrgAPI::Init() {
     m_appMonitor.Open(HomePath(AppMonitor::kFileName));
     if (m_appMonitor.WasRunning()) {
         TRACE("@1Abnormal Ending (Crash?) Detected\r\n");
-        const std::string log = HomePath("debug.log"), crs = HomePath("debug.crs");
-        if (access(crs.c_str(), F_OK) != 0) rename(log.c_str(), crs.c_str());
+        KeepCrashedLog(GetHomeFolder());
         if (m_options[OPT_GEN_Debugging] == 0) {
             if (MessageBox("Harmoria seems to have crashed. Do you want to enable crash logging?", "", MB_YESNO) ==
                 IDYES)
@@ -676,17 +689,6 @@ void PrgAPI::ShowProgress(const std::string& title, const std::string& text, flo
 }
 
 // ---- Helpers ----
-
-int PrgAPI::Stars2Rating(double stars) {
-    stars = std::clamp(stars, 0.0, 5.0);
-    const int hundredths = static_cast<int>(std::lround(stars * 100.0));
-    return hundredths * 50 / 100;
-}
-
-double PrgAPI::Rating2Stars(int rating) {
-    if (rating <= 0) return 0.0;
-    return std::min(rating / 50.0, 5.0);
-}
 
 bool PrgAPI::IsNew(std::time_t added, bool force, std::time_t now) const {
     const int days = m_options[OPT_GEN_NewTracksDays];

@@ -9,6 +9,7 @@
 #include "appearance/SkinnableRegistry.h"
 #include "core/OptionTable.h"
 #include "core/VectorTransmitter.h"
+#include "library/DataRecords.h"
 #include "app/AppMonitor.h"
 
 #include <ctime>
@@ -55,6 +56,10 @@ public:
 
     // ---- The instance ----
     static void SetHomeFolder(const std::string& folder);
+    // Starts the debug log of the home folder ("log.me"). A session that did not end
+    // cleanly leaves its "debug.log" as "debug.crs" first (an older "debug.crs" not
+    // dealt with yet is kept), so the new session never writes over the crashed one's.
+    static void StartLogging(const std::string& home);
     static const std::string& GetHomeFolder();
     // Not owned; must outlive the instance. nullptr = no windows (tests, CLI).
     static void SetUserInterface(AppUserInterface* ui);
@@ -169,9 +174,9 @@ public:
                       std::function<void()> onCancel = {});
 
     // ---- Helpers ----
-    // Stars 0..5 (halves and finer allowed) <-> stored rating 0..250, one star = 50.
-    static int Stars2Rating(double stars);
-    static double Rating2Stars(int rating);
+    // RatingFromStars and StarsFromRating (library/DataRecords.h) under the names the windows use.
+    static int Stars2Rating(double stars) { return RatingFromStars(stars); }
+    static double Rating2Stars(int rating) { return StarsFromRating(rating); }
     // Added less than option "Days" days ago (never when that option is 0, unless forced).
     bool IsNew(std::time_t added, bool force, std::time_t now = std::time(nullptr)) const;
     // "d MMM yyyy" over 7 days ago, "dddd HH:mm:ss" within 7 days, "HH:mm:ss" within a day.

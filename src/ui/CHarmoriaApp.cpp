@@ -132,7 +132,7 @@ bool CHarmoriaApp::Start(QStringList args) {
         else s.early.append({text, hasData});
     });
 
-    Qlog::Instance()->LoadConfig(HomeFolder::Join(home, "log.me"));
+    PrgAPI::StartLogging(home);
     TRACE("@3@I Starting\r\n");
     if (!listening) TRACE("@1 CHarmoriaApp::InitInstance. Single instance socket not available\r\n");
 

@@ -1,5 +1,7 @@
 #include "core/IniFile.h"
 #include "app/AppMonitor.h"
+#include "app/PrgAPI.h"
+#include "core/Qlog.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -114,4 +116,36 @@ TEST(AppMonitor, UnwritableFileLeavesItInert) {
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+// With "log.me" logging to "debug.log", a crashed session's log is renamed to
+// "debug.crs" before the new session's log is opened (which empties the file).
+TEST(AppMonitor, CrashedSessionLogIsKeptBeforeTheNewLogOpens) {
+    struct Case {
+        const char* what;
+        const char* appmon;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"the last session crashed", "[AppMon]\nRunning=1\n", true},
+        {"the last session ended cleanly", "[AppMon]\nRunning=0\n", false},
+        {"first start", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        if (c.appmon) ASSERT_TRUE(testsupport::WriteFile(dir.file("appmon.ini"), c.appmon));
+        ASSERT_TRUE(testsupport::WriteFile(dir.file("debug.log"), "the old session\n"));
+        ASSERT_TRUE(testsupport::WriteFile(dir.file("log.me"), "[QLOG]\nViewer=1\nLogFilePath=debug.log\n"));
+        PrgAPI::StartLogging(dir.path());
+        Qlog::Instance()->Log("@1 the new session\r\n");
+        Qlog::Instance()->Reset();
+        struct stat st {};
+        if (c.kept) {
+            EXPECT_EQ(testsupport::ReadFile(dir.file("debug.crs")), "the old session\n") << c.what;
+        } else {
+            EXPECT_NE(stat(dir.file("debug.crs").c_str(), &st), 0) << c.what;
+        }
+        EXPECT_EQ(testsupport::ReadFile(dir.file("debug.log")).find("the old session"), std::string::npos)
+            << c.what << ": the new log starts afresh";
+    }
 }
