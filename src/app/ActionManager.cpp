@@ -518,7 +518,7 @@ bool ActionManager::GetToolTipText(const std::string& location, std::string& tex
         return "<b>" + TextFormat::HtmlEscaped(m_api->GetString(label)) + "</b>: " + TextFormat::HtmlEscaped(value);
     };
     const auto rated = [this](const std::string& name, int rating) {
-        return rating > 0 ? name + " (" + m_api->GetStringForStars(static_cast<int>(PrgAPI::Rating2Stars(rating))) + ")"
+        return rating > 0 ? name + " (" + m_api->GetStringForStars(static_cast<int>(StarsFromRating(rating))) + ")"
                           : name;
     };
     text = line(285, rated(t->track.name, t->track.rating)) + "<br>" + line(103, rated(t->album.name, t->album.rating)) +

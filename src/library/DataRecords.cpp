@@ -35,10 +35,11 @@ int GetMediaTypeFromPath(const std::string& path) {
 }
 
 int RatingFromStars(double stars) {
-    if (stars < 0) stars = 0;
-    int hundredths = static_cast<int>(stars * 100 + 0.5);
-    int r = hundredths * 50 / 100;
-    return r > 255 ? 255 : r;
+    // Stars outside 0-5 are taken as the nearest end, so a rating made from stars never
+    // exceeds five of them (250); tags may still carry up to 255.
+    stars = stars < 0 ? 0 : stars > 5 ? 5 : stars;
+    const int hundredths = static_cast<int>(stars * 100 + 0.5);
+    return hundredths * 50 / 100;
 }
 
 double StarsFromRating(int rating) {

@@ -180,7 +180,8 @@ using FullHistArtistRecordCollection = std::vector<FullHistArtistRecordSP>;
 
 // Media kind of a path: 1-24 audio by extension, 100-104 video, 200 web link, 0 none.
 int GetMediaTypeFromPath(const std::string& path);
-// Stars (0-5, halves allowed) to the stored 0-255 rating and back (at most 5 stars).
+// Stars (0-5, halves and finer allowed; outside taken as the nearest end) to the stored
+// 0-255 rating, one star = 50, and back (at most 5 stars). The one home of the conversion.
 int RatingFromStars(double stars);
 double StarsFromRating(int rating);
 // month + year * 12 - 1 of a date (January 2008 is 24096).

@@ -26,6 +26,9 @@ TEST(DbRecords, RatingsAndMonthIndex) {
     EXPECT_EQ(RatingFromStars(1), 50);
     EXPECT_EQ(RatingFromStars(3.5), 175);
     EXPECT_EQ(RatingFromStars(5), 250);
+    // Stars outside 0-5 count as the nearest end: never more than five stars' worth.
+    EXPECT_EQ(RatingFromStars(7), 250);
+    EXPECT_EQ(RatingFromStars(-1), 0);
     EXPECT_DOUBLE_EQ(StarsFromRating(175), 3.5);
     EXPECT_DOUBLE_EQ(StarsFromRating(255), 5.0);
     EXPECT_DOUBLE_EQ(StarsFromRating(0), 0.0);
