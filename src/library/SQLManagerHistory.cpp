@@ -5,6 +5,7 @@
 #include "library/ADODatabase.h"
 #include "library/ADORecordset.h"
 #include "library/QueryCondition.h"
+#include "library/RecordReader.h"
 #include "library/SQLManager.h"
 
 namespace {
@@ -33,24 +34,6 @@ HistFilterParts BuildHistFilter(const DbDateTime* from, const DbDateTime* to, co
     p.all.Append(action);
     p.log.Append(action);
     return p;
-}
-
-template <class Rec, class Read>
-bool ReadHistRows(ADODatabase* db, const std::string& sql, const DbParams& params, std::vector<std::shared_ptr<Rec>>& col,
-                  int limit, Read read) {
-    if (!db) return false;
-    ADORecordset rs(db);
-    if (!rs.Open(sql, params, 0, 1, 1)) return false;
-    int n = 0;
-    while (!rs.IsEOF()) {
-        auto rec = std::make_shared<Rec>();
-        short c = 0;
-        read(rs, c, *rec);
-        col.push_back(std::move(rec));
-        if (limit > 0 && ++n >= limit) break;
-        if (!rs.MoveNext() && !rs.IsEOF()) return false;
-    }
-    return true;
 }
 
 std::string LimitClause(int limit, bool ordered) {
@@ -128,7 +111,7 @@ bool SQLManager::GetHistLogRecords(FullHistLogRecordCollection& col, const DbDat
         std::string("SELECT HistLog.ID, HistLog.actID, HistLog.DateAdded, HistLog.trackID, HistTracks.ID, "
                     "HistTracks.Name, HistTracks.artID, HistArtists.ID, HistArtists.Name") +
         HistJoin + p.all.WhereSql();
-    return ReadHistRows(DB(), sql, p.all.Params(), col, limit, [](ADORecordset& rs, short& c, FullHistLogRecord& r) {
+    return RecordReader::ReadAll(DB(), sql, p.all.Params(), col, limit, [](ADORecordset& rs, short& c, FullHistLogRecord& r) {
         FillHistLogRecord(rs, c, r.log);
         FillHistTrackRecord(rs, c, r.track);
         FillHistArtistRecord(rs, c, r.artist);
@@ -150,7 +133,7 @@ bool SQLManager::GetHistTrackStats(FullHistTrackRecordCollection& col, const DbD
         " GROUP BY HistLog.trackID) AS h INNER JOIN HistTracks ON HistTracks.ID = h.tid INNER JOIN HistArtists ON "
         "HistArtists.ID = HistTracks.artID" +
         p.names.WhereSql() + LimitClause(limit, mostPlayedFirst);
-    return ReadHistRows(DB(), sql, Concat(p.log.Params(), p.names.Params()), col, limit,
+    return RecordReader::ReadAll(DB(), sql, Concat(p.log.Params(), p.names.Params()), col, limit,
                         [](ADORecordset& rs, short& c, FullHistTrackRecord& r) {
                             FillHistTrackRecord(rs, c, r.track);
                             FillHistArtistRecord(rs, c, r.artist);
@@ -193,7 +176,7 @@ bool SQLManager::GetHistArtistStats(FullHistArtistRecordCollection& col, const D
         params = Concat(p.log.Params(), p.names.Params());
     }
     sql += LimitClause(limit, mostPlayedFirst);
-    return ReadHistRows(DB(), sql, params, col, limit, [](ADORecordset& rs, short& c, FullHistArtistRecord& r) {
+    return RecordReader::ReadAll(DB(), sql, params, col, limit, [](ADORecordset& rs, short& c, FullHistArtistRecord& r) {
         FillHistArtistRecord(rs, c, r.artist);
         r.hits = rs.GetInt(c++);
         r.firstTime = rs.GetDate(c++);

@@ -5,39 +5,14 @@
 #include "core/Qlog.h"
 #include "library/ADODatabase.h"
 #include "library/ADORecordset.h"
+#include "library/RecordReader.h"
 #include "library/SQLManager.h"
 #include "library/TracksFilterSQL.h"
-
-namespace {
-
-// Walks every row of a query (at most `limit` when it is not 0), letting `read` fill
-// one new record from the current row. False when the statement did not run or a
-// step failed half way.
-template <class Rec, class Read>
-bool ReadRows(ADODatabase* db, const std::string& sql, const DbParams& params, std::vector<std::shared_ptr<Rec>>& col,
-              int limit, Read read, bool* wasEmpty = nullptr) {
-    if (!db) return false;
-    ADORecordset rs(db);
-    if (!rs.Open(sql, params, 0, 1, 1)) return false;
-    if (wasEmpty) *wasEmpty = rs.IsEOF();
-    int n = 0;
-    while (!rs.IsEOF()) {
-        auto rec = std::make_shared<Rec>();
-        short c = 0;
-        read(rs, c, *rec);
-        col.push_back(std::move(rec));
-        if (limit > 0 && ++n >= limit) break;
-        if (!rs.MoveNext() && !rs.IsEOF()) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool SQLManager::GetTrackRecordCollection(TrackRecordCollection& col, const TracksFilter& filter) {
     auto lock = Lock();
     BoundQuery q = TracksFilterSQL::TrackQuery(filter);
-    return ReadRows(DB(), q.sql, q.params, col, 0, &SQLManager::FillTrackRecord);
+    return RecordReader::ReadAll(DB(), q.sql, q.params, col, 0, &SQLManager::FillTrackRecord);
 }
 
 bool SQLManager::GetFullTrackRecordCollection(FullTrackRecordCollection& col, const TracksFilter& filter,
@@ -51,7 +26,7 @@ bool SQLManager::GetFullTrackRecordCollectionBySQL(FullTrackRecordCollection& co
     auto lock = Lock();
     const bool callerEmpty = col.empty();
     bool wasEmpty = false;
-    if (!ReadRows(DB(), sql, params, col, limit, &SQLManager::FillFullTrackRecord, &wasEmpty)) return false;
+    if (!RecordReader::ReadAll(DB(), sql, params, col, limit, &SQLManager::FillFullTrackRecord, &wasEmpty)) return false;
     if (wasEmpty && callerEmpty) TRACE("@1 SQLManager::GetFullTrackRecordCollectionBySQL. returning empty collection\r\n");
     return true;
 }
@@ -59,43 +34,43 @@ bool SQLManager::GetFullTrackRecordCollectionBySQL(FullTrackRecordCollection& co
 bool SQLManager::GetArtistGroups(FullArtistRecordCollection& col, const TracksFilter& filter) {
     auto lock = Lock();
     BoundQuery q = TracksFilterSQL::ArtistGroupsQuery(filter);
-    return ReadRows(DB(), q.sql, q.params, col, 0, &SQLManager::FillFullArtistRecord);
+    return RecordReader::ReadAll(DB(), q.sql, q.params, col, 0, &SQLManager::FillFullArtistRecord);
 }
 
 bool SQLManager::GetAlbumGroups(FullAlbumRecordCollection& col, const TracksFilter& filter) {
     auto lock = Lock();
     BoundQuery q = TracksFilterSQL::AlbumGroupsQuery(filter);
-    return ReadRows(DB(), q.sql, q.params, col, 0, &SQLManager::FillFullAlbumRecord);
+    return RecordReader::ReadAll(DB(), q.sql, q.params, col, 0, &SQLManager::FillFullAlbumRecord);
 }
 
 bool SQLManager::GetAlbumNameGroups(FullAlbumRecordCollection& col, const TracksFilter& filter) {
     auto lock = Lock();
     BoundQuery q = TracksFilterSQL::AlbumNameGroupsQuery(filter);
-    return ReadRows(DB(), q.sql, q.params, col, 0, &SQLManager::FillFullAlbumRecord);
+    return RecordReader::ReadAll(DB(), q.sql, q.params, col, 0, &SQLManager::FillFullAlbumRecord);
 }
 
 bool SQLManager::GetGenreGroups(GenreRecordCollection& col, const TracksFilter& filter, bool counted) {
     auto lock = Lock();
     BoundQuery q = TracksFilterSQL::GenreGroupsQuery(filter, counted);
-    return ReadRows(DB(), q.sql, q.params, col, 0, &SQLManager::FillGenreRecord);
+    return RecordReader::ReadAll(DB(), q.sql, q.params, col, 0, &SQLManager::FillGenreRecord);
 }
 
 bool SQLManager::GetCollectionGroups(CollectionRecordCollection& col, const TracksFilter& filter, bool counted) {
     auto lock = Lock();
     BoundQuery q = TracksFilterSQL::CollectionGroupsQuery(filter, counted);
-    return ReadRows(DB(), q.sql, q.params, col, 0, &SQLManager::FillCollectionRecord);
+    return RecordReader::ReadAll(DB(), q.sql, q.params, col, 0, &SQLManager::FillCollectionRecord);
 }
 
 bool SQLManager::GetCollectionsByType(CollectionRecordCollection& col, int type) {
     auto lock = Lock();
     std::string sql = std::string(CollectionSelect) + " WHERE type=?";
-    return ReadRows(DB(), sql, DbParams{DbValue(type)}, col, 0, &SQLManager::FillCollectionRecord);
+    return RecordReader::ReadAll(DB(), sql, DbParams{DbValue(type)}, col, 0, &SQLManager::FillCollectionRecord);
 }
 
 bool SQLManager::GetYearGroups(YearRecordCollection& col, const TracksFilter& filter) {
     auto lock = Lock();
     BoundQuery q = TracksFilterSQL::YearGroupsQuery(filter);
-    return ReadRows(DB(), q.sql, q.params, col, 0, [](ADORecordset& rs, short& c, YearRecord& rec) {
+    return RecordReader::ReadAll(DB(), q.sql, q.params, col, 0, [](ADORecordset& rs, short& c, YearRecord& rec) {
         rec.year = rs.GetInt(c++);
         rec.trackCount = rs.GetInt(c++);
     });
@@ -104,7 +79,7 @@ bool SQLManager::GetYearGroups(YearRecordCollection& col, const TracksFilter& fi
 bool SQLManager::GetMonthAddedGroups(MonthAddedRecordCollection& col, const TracksFilter& filter) {
     auto lock = Lock();
     BoundQuery q = TracksFilterSQL::MonthAddedGroupsQuery(filter);
-    return ReadRows(DB(), q.sql, q.params, col, 0, [](ADORecordset& rs, short& c, MonthAddedRecord& rec) {
+    return RecordReader::ReadAll(DB(), q.sql, q.params, col, 0, [](ADORecordset& rs, short& c, MonthAddedRecord& rec) {
         rec.month = rs.GetInt(c++);
         rec.trackCount = rs.GetInt(c++);
     });
@@ -116,7 +91,7 @@ template <class Rec, class Read>
 bool ReadSingle(ADODatabase* db, const std::string& sql, const DbParams& params, std::shared_ptr<Rec>& out,
                 Read read) {
     std::vector<std::shared_ptr<Rec>> col;
-    if (!ReadRows(db, sql, params, col, 2, read)) return false;
+    if (!RecordReader::ReadAll(db, sql, params, col, 2, read)) return false;
     if (col.size() != 1) return false;
     out = col.front();
     return true;

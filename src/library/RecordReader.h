@@ -1,0 +1,33 @@
+#pragma once
+// The one loop behind every list the library hands out: runs a query and reads each row
+// into a new record.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/ADORecordset.h"
+
+class RecordReader {
+public:
+    // At most `limit` rows when it is not 0; `read(rs, column, record)` fills one record
+    // from the current row. False when the statement did not run or a step failed half
+    // way. wasEmpty, when given, tells whether the query had no row at all.
+    template <class Rec, class Read>
+    static bool ReadAll(ADODatabase* db, const std::string& sql, const DbParams& params,
+                        std::vector<std::shared_ptr<Rec>>& col, int limit, Read read, bool* wasEmpty = nullptr) {
+        if (!db) return false;
+        ADORecordset rs(db);
+        if (!rs.Open(sql, params, 0, 1, 1)) return false;
+        if (wasEmpty) *wasEmpty = rs.IsEOF();
+        int n = 0;
+        while (!rs.IsEOF()) {
+            auto rec = std::make_shared<Rec>();
+            short c = 0;
+            read(rs, c, *rec);
+            col.push_back(std::move(rec));
+            if (limit > 0 && ++n >= limit) break;
+            if (!rs.MoveNext() && !rs.IsEOF()) return false;
+        }
+        return true;
+    }
+};
