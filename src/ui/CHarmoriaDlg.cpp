@@ -45,6 +45,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSessionManager>
 #include <QVBoxLayout>
 
@@ -181,6 +182,11 @@ void CHarmoriaDlg::ReloadStrings() {
         if (text != 141) label += QStringLiteral("...");
         action->setText(label);
     }
+    // The children that listen themselves redraw their own texts; the window's own texts
+    // built from the strings follow here.
+    ShowTrackListTitle();
+    for (CHarmoriaPane* pane : {m_sectionsPane, m_playListPane, m_trackListPane, m_viewerPane})
+        if (pane) pane->RefreshCaption();
 }
 
 QString CHarmoriaDlg::WindowTitle() {
@@ -315,7 +321,11 @@ void CHarmoriaDlg::OfferCrashLog() {
 
 void CHarmoriaDlg::BringToFront() {
     if (m_tray) m_tray->hide();
-    if (isMinimized() || !isVisible()) showNormal();
+    // Out of the tray or the task bar, keeping a maximised window maximised.
+    if (isMinimized() || !isVisible()) {
+        setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        show();
+    }
     raise();
     activateWindow();
 }
@@ -379,8 +389,19 @@ void CHarmoriaDlg::ShowSection() {
     m_trackList->SetFilter(filter);
     m_trackList->SetMode(2);
     m_trackList->Refresh();
+    ShowTrackListTitle();
+    // The information pane shows the section through its first track.
+    FullTrackRecordSP first;
+    if (m_trackList->GetItem(first, 0)) {
+        m_info->SetItem(first, InfoModeForSection(m_tree->GetSelectedType()));
+        m_info->Refresh(0);
+    }
+}
+
+void CHarmoriaDlg::ShowTrackListTitle() {
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    if (!m_tree || !m_trackList || !m_trackWnd || !api) return;
     // The title line: the selected group, its parts emphasised.
-    const int type = m_tree->GetSelectedType();
     const auto word = [api](int id) { return api->GetString(id); };
     const std::string tracks = std::to_string(m_trackList->GetItemCount());
     std::string title = word(192);  // "[Various]"
@@ -402,15 +423,29 @@ void CHarmoriaDlg::ShowSection() {
         title = part(word(377), collection->name) + " | " + part(word(219), tracks);
     else if (m_tree->GetSelectedYear(year) && year)
         title = part(word(274), std::to_string(year->year)) + " | " + part(word(219), tracks);
+    else if (FullTrackRecordSP first; m_tree->GetSelectedType() == ST_AlbumByName && m_trackList->GetItem(first, 0))
+        // Albums of one name across artists: the name they share, not "[Various]".
+        title = part(word(103), first->album.name) + " | " + part(word(219), tracks);
     m_trackWnd->SetTitle(title);
-    // The information pane shows the section through its first track.
-    FullTrackRecordSP first;
-    if (m_trackList->GetItem(first, 0)) {
-        const int mode = type == 2 ? InfoPaneModel::Artist : type == 4 ? InfoPaneModel::Genre
-                         : type == 5 ? InfoPaneModel::Year : type == 7 ? 7 : InfoPaneModel::Album;
-        m_info->SetItem(first, mode);
-        m_info->Refresh(0);
+}
+
+int CHarmoriaDlg::InfoModeForSection(int type) {
+    switch (type) {
+        case ST_Artist: return InfoPaneModel::Artist;
+        case ST_Genre: return InfoPaneModel::Genre;
+        case ST_Year: return InfoPaneModel::Year;
+        case ST_Collection: return 7;  // the record kind of a collection: the pane shows nothing of it
+        case ST_Tracks: return 1;      // nothing selected
+        default: return InfoPaneModel::Album;
     }
+}
+
+void CHarmoriaDlg::LocateTrack(const FullTrackRecordSP& track) {
+    if (!track || !m_tree || !m_trackList) return;
+    // The tree announces the album at once, so the list already shows it when the track
+    // is selected in it.
+    if (!m_tree->SelectSection(*track, ST_Album)) return;
+    m_trackList->SelectTrack(track->track.ID);
 }
 
 void CHarmoriaDlg::OnAppCommand(int command) {
@@ -454,14 +489,21 @@ void CHarmoriaDlg::RegisterSkinnableWindows(PrgAPI& api) {
         api.RegisterSkinnable(window, section);
         m_skinned.push_back(window);
     };
-    add(m_playList->GetListCtrl(), "PlayList");
-    add(m_playerBar, "StatusBar");
-    if (m_trackWnd) add(m_trackWnd, "TrackListTitle");
+    // Containers before what they hold: a skin is applied in this order, and a container's
+    // new palette must not reach a child after the child took its own colours.
     for (QSplitter* splitter : {m_mainSplitter, m_treeSplitter, m_listSplitter}) {
         m_splitterColors.push_back(std::make_unique<SplitterColors>(splitter));
         add(m_splitterColors.back().get(), "Splitters");
     }
     for (CHarmoriaPane* pane : {m_sectionsPane, m_playListPane, m_trackListPane, m_viewerPane}) add(pane, "Panes");
+    add(m_playList->GetListCtrl(), "PlayList");
+    add(m_playerBar, "StatusBar");
+    if (m_trackWnd) add(m_trackWnd, "TrackListTitle");
+    if (m_tree) api.RegisterSkinnable(m_tree, "TreeCtrl");
+    if (m_trackList) api.RegisterSkinnable(m_trackList, "TrackList");
+    // The skin chosen last time colours the window from its first frame (the first use of
+    // the skins also makes the "Default" skin when it is missing).
+    api.ApplySkinToAll();
 }
 
 // ---- Panes and splitters ----
@@ -491,16 +533,25 @@ void CHarmoriaDlg::BuildPanes(QWidget* parent) {
         m_trackWnd = new CEnhTrackListWnd(m_trackList, api);
         connect(m_trackWnd, &CEnhTrackListWnd::playAll, this, [this] { OnAppCommand(1010); });
         connect(m_trackWnd, &CEnhTrackListWnd::enqueueAll, this, [this] { OnAppCommand(1011); });
-        api->RegisterSkinnable(m_tree, "TreeCtrl");
-        api->RegisterSkinnable(m_trackList, "TrackList");
     } else {
         m_sectionsPane = MakePane(0, "Sections");
     }
     m_playListPane = MakePane(438, "Play List");
-    m_trackListPane = MakePane(0, "Tracks");
+    m_trackListPane = MakePane(439, "Track List");
     m_viewerPane = MakePane(0, "Information");
+    // The track list's title and its focus key, in the current language at every turn.
+    m_trackListPane->SetCaptionTexts([] {
+        const PrgAPI* a = PrgAPI::InstanceIfExists();
+        const auto str = [a](int id) { return QString::fromStdString(a ? a->GetString(id) : BuiltInStrings::Get(id)); };
+        return std::vector<QString>{str(439), str(531) + QStringLiteral(": [F2]")};
+    });
+    m_sectionsPane->setObjectName(QStringLiteral("SectionsPane"));
+    m_playListPane->setObjectName(QStringLiteral("PlayListPane"));
+    m_trackListPane->setObjectName(QStringLiteral("TrackListPane"));
+    m_viewerPane->setObjectName(QStringLiteral("ViewerPane"));
     if (m_trackWnd) m_trackListPane->SetContent(m_trackWnd);
     m_playList = new CPlayListPane();
+    connect(m_playList->GetListCtrl(), &CPlayListListCtrl::locateTrackRequested, this, &CHarmoriaDlg::LocateTrack);
     m_playListPane->SetContent(m_playList);
     m_playListPane->SetCaptionTexts([list = m_playList] { return list->CaptionTexts(); });
     connect(m_playList, &CPlayListPane::appCommandRequested, this, &CHarmoriaDlg::OnAppCommand);
@@ -582,8 +633,11 @@ void CHarmoriaDlg::RestoreWindowState() {
     m_treeLayout.mode = std::clamp(read("TreeSplitterMode", 0), 0, 2);
     m_listLayout.position = read("ListSplitter", 300);
     m_listLayout.mode = std::clamp(read("ListSplitterMode", 0), 0, 2);
+    int stored = 0;
+    const bool placed = settings->ReadInt("MAINDLG", "RIGHT", stored, 0) && settings->ReadInt("MAINDLG", "BOTTOM", stored, 0);
     const QRect normal(QPoint(read("LEFT", 40), read("TOP", 25)), QPoint(read("RIGHT", 900) - 1, read("BOTTOM", 650) - 1));
-    if (normal.width() >= 200 && normal.height() >= 150) setGeometry(normal);
+    if (placed && normal.width() >= 200 && normal.height() >= 150) setGeometry(normal);
+    else setGeometry(FirstStartGeometry());
     m_restoreMinimized = read("CMDSHOW", 1) == 2;
     // The section shown when the program was left, found again through its first track.
     if (m_tree) {
@@ -595,6 +649,22 @@ void CHarmoriaDlg::RestoreWindowState() {
         ShowSection();  // the window hears the bus only from now on
     }
     ApplySplitters();
+}
+
+QRect CHarmoriaDlg::FirstStartGeometry() const {
+    // Nothing saved yet: most of the screen, centred, so that every pane has room.
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return QRect(40, 25, 860, 625);
+    const QRect avail = screen->availableGeometry();
+    QRect r(0, 0, avail.width() * 4 / 5, avail.height() * 4 / 5);
+    r.moveCenter(avail.center());
+    return r;
+}
+
+void CHarmoriaDlg::closeEvent(QCloseEvent* event) {
+    // Saved while the window is still shown: once hidden it would read as minimised.
+    SaveWindowState();
+    QMainWindow::closeEvent(event);
 }
 
 void CHarmoriaDlg::SaveWindowState() {

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QDialog>
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
@@ -219,7 +220,9 @@ void DesktopJourney::ClickPopupItem(QMenu* menu, const QString& path) {
     const QString head = path.section('/', 0, 0);
     const QString rest = path.section('/', 1);
     for (QAction* a : menu->actions()) {
-        if (a->isSeparator() || QString(a->text()).remove('&') != head) continue;
+        // Items may carry their key after the text: "Properties [home]".
+        const QString text = QString(a->text()).remove('&');
+        if (a->isSeparator() || (text != head && !text.startsWith(head + " ["))) continue;
         const QRect r = menu->actionGeometry(a);
         if (rest.isEmpty()) {
             Click(menu, r.center());
@@ -291,7 +294,13 @@ void DesktopJourney::OnNextModal(std::function<void(QWidget*)> handler) {
         poll->stop();
         poll->deleteLater();
         QTest::qWait(100);
+        const bool failedBefore = ::testing::Test::HasFailure();
         handler(modal);
+        // A handler that failed leaves no dialog behind to block the journey.
+        if (!failedBefore && ::testing::Test::HasFailure() && modal->isVisible()) {
+            if (auto* d = qobject_cast<QDialog*>(modal)) d->reject();
+            else modal->close();
+        }
     });
     poll->start(25);
 }

@@ -115,9 +115,7 @@ TEST_F(LibraryJourney, FirstStartOffersToAddMusicAndTheTreeFills) {
     const std::string music = MakeMusicFolder();
     bool askedToAdd = false, pickedFolder = false;
     OnNextModal([&](QWidget* box) {
-        auto* mb = qobject_cast<QMessageBox*>(box);
-        ASSERT_NE(mb, nullptr) << "the first start shows " << box->metaObject()->className();
-        EXPECT_EQ(mb->windowTitle(), "Empty Collection");
+        EXPECT_EQ(box->windowTitle(), "Empty Collection");
         askedToAdd = true;
         OnNextModal([&](QWidget* dlg) {
             auto* fd = qobject_cast<QFileDialog*>(dlg);
@@ -129,12 +127,16 @@ TEST_F(LibraryJourney, FirstStartOffersToAddMusicAndTheTreeFills) {
             Pause(100);
             QPushButton* choose = nullptr;
             for (auto* b : fd->findChildren<QPushButton*>())
-                if (b->isDefault() || QString(b->text()).remove('&') == "Choose") choose = b;
+                if (QString(b->text()).remove('&') == "Choose") choose = b;
             ASSERT_NE(choose, nullptr);
             pickedFolder = true;
             ClickCenter(choose);
         });
-        ClickCenter(mb->button(QMessageBox::Ok) ? mb->button(QMessageBox::Ok) : mb->buttons().first());
+        QPushButton* ok = nullptr;
+        for (auto* b : box->findChildren<QPushButton*>())
+            if (b->text() == "OK") ok = b;
+        ASSERT_NE(ok, nullptr);
+        ClickCenter(ok);
     });
     StartProgram();
     ASSERT_TRUE(WaitFor([&] { return pickedFolder; }, 8000));

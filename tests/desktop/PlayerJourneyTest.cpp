@@ -32,6 +32,21 @@ protected:
         ScanWithCli(m_music);
         StartProgram();
         ASSERT_TRUE(WaitFor([] { return PrgAPI::Instance()->HasMediaPlayer(); }, 3000));
+        // Mode "Normal" from the pane's menu (the first start continues with random
+        // tracks), and an empty list: Ctrl+A, Delete.
+        QWidget* button = Window().GetPlayList()->findChild<QWidget*>("1015");
+        ASSERT_NE(button, nullptr);
+        ChooseNextPopup("Normal");
+        ClickCenter(button);
+        WaitFor([] { return !QApplication::activePopupWidget(); }, 2000);
+        EXPECT_EQ(List().GetMode(), 0);
+        CPlayListListCtrl* view = PlayListView();
+        if (List().GetCount() > 0) {
+            ClickIndex(view, view->model()->index(0, 0));
+            Key(view, Qt::Key_A, Qt::ControlModifier);
+            Key(view, Qt::Key_Delete);
+        }
+        ASSERT_EQ(List().GetCount(), 0);
     }
     MediaPlayer& Player() { return *PrgAPI::Instance()->GetMediaPlayer(); }
     MediaPlayList& List() { return *Player().GetPlayList(); }
@@ -123,6 +138,15 @@ TEST_F(PlayerJourney, PlayListEditsByDropDragDeleteAndLocate) {
     EXPECT_TRUE(WaitFor([&] {
         return Window().GetTree()->currentIndex().data().toString().startsWith("Northern Lights");
     }, 3000)) << "the menu located " << Window().GetTree()->currentIndex().data().toString().toStdString();
+}
+
+TEST_F(PlayerJourney, PlayModesFromThePaneMenu) {
+    QWidget* button = Window().GetPlayList()->findChild<QWidget*>("1015");
+    for (const auto& [name, mode] : std::vector<std::pair<QString, int>> {{"Shuffle", 1}, {"Loop", 2}, {"Auto Continue", 3}, {"Normal", 0}}) {
+        ChooseNextPopup(name);
+        ClickCenter(button);
+        EXPECT_TRUE(WaitFor([&, mode = mode] { return List().GetMode() == mode; }, 2000)) << name.toStdString();
+    }
 }
 
 TEST_F(PlayerJourney, ControlBarDrivesThePlayer) {

@@ -155,7 +155,7 @@ TEST_F(SessionJourney, LanguageChangeRelabelsEveryWindow) {
         Click(list->viewport(), list->visualItemRect(items.first()).center());
         ClickOk(dlg);
     });
-    ChooseMainMenu("Harmoria", "Options");
+    ChooseMainMenu("Harmoria", "Options...");
     ASSERT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
     Pause(300);
     const QStringList now = VisibleTexts();
@@ -202,7 +202,7 @@ TEST_F(SessionJourney, ChosenSkinColoursThePanesAfterARestart) {
         Key(popup ? popup : skins, Qt::Key_Return);
         ClickOk(dlg);
     });
-    ChooseMainMenu("Harmoria", "Options");
+    ChooseMainMenu("Harmoria", "Options...");
     ASSERT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
     Restart();
     Pause(300);
@@ -224,11 +224,12 @@ TEST_F(SessionJourney, SecondStartRaisesTheWindowAndHandsOverFiles) {
         << "a second start leaves the window minimised";
 
     MediaPlayList* list = PrgAPI::Instance()->GetMediaPlayer()->GetPlayList();
-    const int count = list->GetCount();
-    second.start(HARMORIA_BINARY_DIR "/src/ui/harmoria",
-                 {"--home", QString::fromStdString(Home()), QString::fromStdString(m_music + "/" + Songs()[4].file)});
+    const std::string file = m_music + "/" + Songs()[4].file;
+    second.start(HARMORIA_BINARY_DIR "/src/ui/harmoria", {"--home", QString::fromStdString(Home()), QString::fromStdString(file)});
     ASSERT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning; }, 8000));
-    EXPECT_TRUE(WaitFor([&] { return list->GetCount() == count + 1; }, 3000)) << "the file was not handed over";
+    // Played (the default): in the list and playing.
+    EXPECT_TRUE(WaitFor([&] { return list->GetPos() >= 0 && list->GetLocation(list->GetPos()) == file; }, 3000))
+        << "the file was not handed over";
 }
 
 TEST_F(SessionJourney, FileFromOutsideTheLibraryShowsItsTags) {
@@ -242,8 +243,12 @@ TEST_F(SessionJourney, FileFromOutsideTheLibraryShowsItsTags) {
     second.start(HARMORIA_BINARY_DIR "/src/ui/harmoria", {"--home", QString::fromStdString(Home()), QString::fromStdString(outside)});
     ASSERT_TRUE(WaitFor([&] { return second.state() == QProcess::NotRunning; }, 8000));
     MediaPlayList* list = PrgAPI::Instance()->GetMediaPlayer()->GetPlayList();
-    ASSERT_TRUE(WaitFor([&] { return list->GetCount() >= 1; }, 3000));
-    const int at = list->GetCount() - 1;
+    int at = -1;
+    ASSERT_TRUE(WaitFor([&] {
+        for (int i = 0; i < list->GetCount(); ++i)
+            if (list->GetLocation(i) == outside) at = i;
+        return at >= 0;
+    }, 3000));
     EXPECT_EQ(list->GetItemText(0, at), "Lantern");
     // The play list row, the control bar's title line and MPRIS all name it.
     CPlayListListCtrl* view = Window().GetPlayList()->GetListCtrl();
