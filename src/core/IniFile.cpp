@@ -64,9 +64,12 @@ void IniFile::Parse(const std::string& text) {
         pos = nl + 1;
     }
     // A UTF-8 byte-order mark written by another editor does not belong to the first line.
+    // Every leading mark goes: Text() writes none back, so a second one left here would be
+    // stripped on the next read and the line would change meaning after a save.
     if (!m_lines.empty() && m_lines[0].text.compare(0, 3, "\xEF\xBB\xBF") == 0) {
-        std::string rest = m_lines[0].text.substr(3);
-        m_lines[0] = ParseLine(rest);
+        size_t skip = 0;
+        while (m_lines[0].text.compare(skip, 3, "\xEF\xBB\xBF") == 0) skip += 3;
+        m_lines[0] = ParseLine(m_lines[0].text.substr(skip));
     }
 }
 
