@@ -263,10 +263,6 @@ private:
     bool WriteArtistRecord(ADORecordset& rs, const ArtistRecord& rec);
     bool WriteCollectionRecord(ADORecordset& rs, const CollectionRecord& rec);
 
-    // Information rows the record operations keep in step (kinds 1-6).
-    bool AddInfoRow(const char* table, const char* ownerColumn, int ownerID, int type, const std::string& text);
-    bool SetTrackInfoText(int trackID, int type, const std::string& text);
-
     // Helpers behind the public look-ups/updates (lock already held).
     bool FindOrAddGenre(const std::string& name, int& genreID);
     bool FindOrAddArtist(const std::string& name, int genreID, int& artID);

@@ -288,33 +288,6 @@ bool SQLManager::AddHistTrackRecord(HistTrackRecord& rec) {
     return true;
 }
 
-// ---------------------------------------------------------------- information rows
-
-bool SQLManager::AddInfoRow(const char* table, const char* ownerColumn, int ownerID, int type,
-                            const std::string& text) {
-    if (text.empty()) return false;
-    int id = 0;
-    return AppendRow(m_pDB.get(), table, id, [&](ADORecordset& rs) {
-        return rs.SetFieldValue(ownerColumn, ownerID) && rs.SetFieldValue("type", type) &&
-               rs.SetFieldValue("name", text) && rs.SetFieldValue("dateAdded", DbDateTime::Now());
-    });
-}
-
-// Replaces, adds or (for an empty text) deletes a track's text of one kind.
-bool SQLManager::SetTrackInfoText(int trackID, int type, const std::string& text) {
-    ADORecordset rs(m_pDB.get());
-    bool exists = rs.Open("SELECT ID, name, dateadded FROM TracksInfo WHERE trackID=? AND Type=?", {trackID, type}) &&
-                  !rs.IsEOF();
-    rs.Close();
-    if (!exists) return text.empty() ? true : AddInfoRow("tracksinfo", "trackID", trackID, type, text);
-    if (text.empty())
-        return m_pDB->Execute("DELETE FROM tracksinfo WHERE trackID=? AND type=?", {trackID, type}) >= 0;
-    if (!rs.Open("SELECT * FROM tracksinfo WHERE trackID=? AND type=?", {trackID, type}, 2, 2, 1) || rs.IsEOF())
-        return false;
-    rs.Edit();
-    return rs.SetFieldValue("name", text) && rs.Update();
-}
-
 // ---------------------------------------------------------------- updates
 
 bool SQLManager::UpdateTrackRecord(TrackRecord& rec) {
@@ -559,12 +532,12 @@ int SQLManager::AddNewTrackFromTagInfo(int collectionID, const std::string& path
         if (!AddTrackRecord(rec)) return false;
         if (v & TIF_Comment) {
             std::string text = TrimTagText(ti.Comment);
-            if (!text.empty() && !AddInfoRow("tracksinfo", "trackID", rec.ID, 3, text))
+            if (!text.empty() && !AddInfoRecord("tracksinfo", "trackID", rec.ID, 3, text))
                 TRACE("@1 SQLManager::AddNewTrackFromTagInfo Add Comments failed\r\n");
         }
         if (v & TIF_Lyrics) {
             std::string text = TrimTagText(ti.Lyrics);
-            if (!text.empty() && !AddInfoRow("tracksinfo", "trackID", rec.ID, 4, text))
+            if (!text.empty() && !AddInfoRecord("tracksinfo", "trackID", rec.ID, 4, text))
                 TRACE("@1 SQLManager::AddNewTrackFromTagInfo Add Lyrics failed\r\n");
         }
         return true;
@@ -604,8 +577,13 @@ bool SQLManager::UpdateTrackFromTagInfo(int trackID, int collectionID, const std
             }
         }
         if ((v & TIF_Album) && !FindOrAddAlbum(TrimTagText(ti.Album), rec.artID, rec.year, rec.albID)) return false;
-        if ((v & TIF_Comment) && !SetTrackInfoText(rec.ID, 3, TrimTagText(ti.Comment))) return false;
-        if ((v & TIF_Lyrics) && !SetTrackInfoText(rec.ID, 4, TrimTagText(ti.Lyrics))) return false;
+        // Replaced, added or removed; an empty text with nothing stored is nothing to do.
+        const auto setText = [&](int type, const std::string& text) {
+            InfoRecord stored;
+            return SetTrackInfo(rec.ID, type, text) || (text.empty() && !GetTrackInfo(rec.ID, type, stored));
+        };
+        if ((v & TIF_Comment) && !setText(3, TrimTagText(ti.Comment))) return false;
+        if ((v & TIF_Lyrics) && !setText(4, TrimTagText(ti.Lyrics))) return false;
         return UpdateTrackRecord(rec);
     });
 }
