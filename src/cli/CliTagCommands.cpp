@@ -290,9 +290,9 @@ int Rename(CliContext& ctx) {
     values.trackNo = info.TrackNo;
     values.year = info.Year;
     std::string to;
-    if (!FileNameParser::Rename(file, *pattern, values, to, &error)) return ctx.Fail(file + ": " + error);
-    if (library.InLibrary() && to != file && !library.UpdateLocation(to))
-        return ctx.Fail("renamed to " + to + ", but the library record could not be updated");
+    // The library follows the file; when it cannot, the file gets its old name back.
+    auto store = [&library](const std::string& newPath) { return !library.InLibrary() || library.UpdateLocation(newPath); };
+    if (!FileNameParser::Rename(file, *pattern, values, store, to, &error)) return ctx.Fail(file + ": " + error);
     if (ctx.json)
         ctx.PrintJson({{"from", file}, {"to", to}});
     else

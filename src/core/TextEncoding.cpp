@@ -109,6 +109,23 @@ bool TextEncoding::IsValidUtf8(const std::string& bytes) {
     return true;
 }
 
+std::string TextEncoding::ToValidUtf8(const std::string& bytes) {
+    if (IsValidUtf8(bytes)) return bytes;
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 4);
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t at = i;
+        const uint32_t cp = NextCodePoint(bytes, i);
+        if (cp == 0xFFFD && i - at != 3) {
+            i = at + 1;
+            out += Cp1252ToUtf8(bytes.substr(at, 1));
+        } else {
+            out.append(bytes, at, i - at);
+        }
+    }
+    return out;
+}
+
 std::string TextEncoding::DecodeFile(const std::string& bytes) {
     const auto b = [&bytes](size_t i) { return i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : 0; };
     if (b(0) == 0xFF && b(1) == 0xFE) return Utf16ToUtf8(bytes.data() + 2, bytes.size() - 2, false);

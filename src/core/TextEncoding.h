@@ -15,6 +15,9 @@ public:
     static std::string Utf16ToUtf8(const char* data, size_t size, bool bigEndian);
     static std::string Utf8ToUtf16LE(const std::string& utf8);
     static std::string Cp1252ToUtf8(const std::string& bytes);
+    // The text as valid UTF-8 for display: valid sequences kept, every other byte read
+    // as CP1252 (a Latin-1 file name "caf\xe9" becomes "café").
+    static std::string ToValidUtf8(const std::string& bytes);
     static bool IsValidUtf8(const std::string& bytes);
     // The text in Windows-1252; false when it is not valid UTF-8 or has a character that
     // code page lacks.

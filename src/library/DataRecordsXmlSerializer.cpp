@@ -13,6 +13,7 @@
 #include <pugixml.hpp>
 
 #include "core/Qlog.h"
+#include "core/TextEncoding.h"
 
 namespace {
 
@@ -26,6 +27,69 @@ std::string ErrnoText(const std::string& what, const std::string& path, int err)
 void AddField(pugi::xml_node parent, const char* name, const std::string& value) {
     pugi::xml_node e = parent.append_child(name);
     e.append_child(pugi::node_pcdata).set_value(DataRecordsXmlSerializer::CleanText(value).c_str());
+}
+
+bool EqualsNoCaseAscii(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (tolower(static_cast<unsigned char>(*a)) != tolower(static_cast<unsigned char>(*b))) return false;
+    return *a == *b;
+}
+
+// Paths are the file system's bytes, which need not be UTF-8 ("caf\xe9.mp3"). Such a
+// path (or one with control characters) is written percent-encoded and marked
+// encoding="percent", so the file stays well-formed UTF-8 and the import gets the
+// exact bytes back.
+const char* const kPercent = "percent";
+
+bool NeedsPercent(const std::string& path) {
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7F) return true;
+    return !TextEncoding::IsValidUtf8(path);
+}
+
+void AddPathField(pugi::xml_node parent, const char* name, const std::string& path) {
+    if (!NeedsPercent(path)) {
+        AddField(parent, name, path);
+        return;
+    }
+    static const char* hex = "0123456789ABCDEF";
+    std::string text;
+    for (unsigned char c : path) {
+        if (c == '%' || c < 0x20 || c >= 0x7F) {
+            text += '%';
+            text += hex[c >> 4];
+            text += hex[c & 0xF];
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    pugi::xml_node e = parent.append_child(name);
+    e.append_attribute("encoding").set_value(kPercent);
+    e.append_child(pugi::node_pcdata).set_value(text.c_str());
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string ReadPath(const pugi::xml_node& e) {
+    std::string text = e.text().get();
+    if (!EqualsNoCaseAscii(e.attribute("encoding").value(), kPercent)) return text;
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        int hi, lo;
+        if (text[i] == '%' && i + 2 < text.size() && (hi = HexValue(text[i + 1])) >= 0 &&
+            (lo = HexValue(text[i + 2])) >= 0) {
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 void AddField(pugi::xml_node parent, const char* name, long long value) {
@@ -140,7 +204,7 @@ void ReadField(const pugi::xml_node& e, FullTrackRecord& r) {
     const char* n = LocalName(e);
     const char* text = e.text().get();
     if (EqualsNoCase(n, "trackname")) r.track.name = text;
-    else if (EqualsNoCase(n, "tracklocation")) r.track.location = text;
+    else if (EqualsNoCase(n, "tracklocation")) r.track.location = ReadPath(e);
     else if (EqualsNoCase(n, "trackbitrate")) r.track.bitrate = ToInt(text);
     else if (EqualsNoCase(n, "trackduration")) r.track.duration = ToInt(text);
     else if (EqualsNoCase(n, "tracksize")) r.track.size = ToInt(text);
@@ -193,7 +257,9 @@ std::string Position(const std::string& data, ptrdiff_t offset) {
 
 }  // namespace
 
-std::string DataRecordsXmlSerializer::CleanText(const std::string& text) {
+std::string DataRecordsXmlSerializer::CleanText(const std::string& raw) {
+    // Always UTF-8: a text of other bytes is read as CP1252.
+    const std::string text = TextEncoding::ToValidUtf8(raw);
     std::string out;
     out.reserve(text.size());
     for (char ch : text) {
@@ -220,7 +286,7 @@ bool DataRecordsXmlSerializer::Export(const std::string& path, const FullTrackRe
         pugi::xml_node e = root.append_child("fulltrackrecord");
         AddField(e, "trackname", r.track.name);
         AddField(e, "trackdateadded", r.track.dateAdded);
-        AddField(e, "tracklocation", r.track.location);
+        AddPathField(e, "tracklocation", r.track.location);
         AddField(e, "trackbitrate", r.track.bitrate);
         AddField(e, "trackduration", r.track.duration);
         AddField(e, "tracksize", r.track.size);
@@ -237,7 +303,7 @@ bool DataRecordsXmlSerializer::Export(const std::string& path, const FullTrackRe
         AddField(e, "genrename", r.genre.name);
         if (r.genre.trackCount > 0) AddField(e, "genretrackcount", r.genre.trackCount);
         AddField(e, "collectionname", r.collection.name);
-        AddField(e, "collectionlocation", r.collection.location);
+        AddPathField(e, "collectionlocation", r.collection.location);
         AddField(e, "collectiondateadded", r.collection.dateAdded);
         AddField(e, "collectiondateupdated", r.collection.dateUpdated);
         AddField(e, "collectionserial", r.collection.serial);

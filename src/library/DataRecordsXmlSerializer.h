@@ -3,6 +3,9 @@
 // The format: no declaration, no whitespace between elements, UTF-8; a root named
 // after the collection, one element per record, one element per field holding its
 // value as text; dates as "%d-%d-%d-%d-%d-%d" (year, month, day, hour, minute, second).
+// A path that is not valid UTF-8 (or holds control characters) is written percent-
+// encoded in an element marked encoding="percent"; the import decodes it to the
+// exact bytes.
 #include <string>
 
 #include "library/DataRecords.h"
@@ -25,8 +28,9 @@ public:
     // album, artist and genre are read; keys are 0, counts -1.
     static bool Import(const std::string& path, FullTrackRecordCollection& col, std::string* error = nullptr);
 
-    // The text as written into the file: characters XML cannot carry (controls other
-    // than tab, line feed, carriage return) are left out.
+    // The text as written into the file: valid UTF-8 (other bytes read as CP1252), and
+    // characters XML cannot carry (controls other than tab, line feed, carriage
+    // return) left out.
     static std::string CleanText(const std::string& text);
     // "2008-3-7-21-5-0".
     static std::string FormatDate(const DbDateTime& d);

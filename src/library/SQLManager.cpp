@@ -1,6 +1,7 @@
 #include "library/SQLManager.h"
 
 #include "core/Qlog.h"
+#include "core/TextEncoding.h"
 #include "core/Utf8Text.h"
 #include "library/ADODatabase.h"
 #include "library/ADORecordset.h"
@@ -113,7 +114,9 @@ std::string SQLManager::CutText(const std::string& text, int maxChars) {
     return Utf8Text::Cut(text, static_cast<size_t>(maxChars));
 }
 
-std::string SQLManager::TrimTagText(const std::string& text) {
+std::string SQLManager::TrimTagText(const std::string& raw) {
+    // The library holds display texts: always valid UTF-8, whatever a tag or name held.
+    const std::string text = TextEncoding::ToValidUtf8(raw);
     static const char* blanks = " \t\r\n";
     size_t b = text.find_first_not_of(blanks);
     if (b == std::string::npos) return std::string();

@@ -234,7 +234,7 @@ public:
     // Cuts a name exactly as storing it into a column of that size cuts it (in
     // characters, never inside a UTF-8 sequence), so a look-up finds its own row.
     static std::string CutText(const std::string& text, int maxChars);
-    // Blanks, tabs and line breaks off both ends (tag texts).
+    // Blanks, tabs and line breaks off both ends (tag texts), as valid UTF-8.
     static std::string TrimTagText(const std::string& text);
 
 protected:

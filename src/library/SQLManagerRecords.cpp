@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "core/Qlog.h"
+#include "core/TextEncoding.h"
 #include "library/ADODatabase.h"
 #include "library/ADORecordset.h"
 #include "library/SQLManager.h"
@@ -517,7 +518,7 @@ int SQLManager::AddNewTrackFromTagInfo(int collectionID, const std::string& path
     const unsigned int v = ti.ValidFields;
     if (v & TIF_Bitrate) rec.bitrate = static_cast<int>(ti.Bitrate);
     if (v & TIF_Duration) rec.duration = static_cast<int>(ti.Duration);
-    if (v & TIF_Title) rec.name = ti.Title;
+    if (v & TIF_Title) rec.name = TextEncoding::ToValidUtf8(ti.Title);
     if (v & TIF_Rating) rec.rating = ti.Rating;
     if (v & TIF_Size) rec.size = static_cast<int>(ti.Size);
     if (v & TIF_TrackNo) rec.trackNo = ti.TrackNo;
@@ -556,7 +557,7 @@ bool SQLManager::UpdateTrackFromTagInfo(int trackID, int collectionID, const std
     const unsigned int v = ti.ValidFields;
     if (v & TIF_Bitrate) rec.bitrate = static_cast<int>(ti.Bitrate);
     if (v & TIF_Duration) rec.duration = static_cast<int>(ti.Duration);
-    if (v & TIF_Title) rec.name = ti.Title;
+    if (v & TIF_Title) rec.name = TextEncoding::ToValidUtf8(ti.Title);
     if (v & TIF_Rating) rec.rating = ti.Rating;
     if (v & TIF_Size) rec.size = static_cast<int>(ti.Size);
     if (v & TIF_TrackNo) rec.trackNo = ti.TrackNo;

@@ -1,5 +1,7 @@
 #include "tagging/EnhTagLibTagger.h"
 
+#include "core/TextEncoding.h"
+
 #include <algorithm>
 #include <climits>
 #include <sys/stat.h>
@@ -40,9 +42,10 @@ unsigned int EnhTagLibTagger::Read(const std::string& path, TagInfo& info) {
         // never replaced by one guessed from the name (or by nothing).
         TagInfo parsed;
         if (m_fileName.Read(path, parsed)) {
-            if (info.Artist.empty()) info.Artist = parsed.Artist;
-            if (info.Album.empty()) info.Album = parsed.Album;
-            if (info.Title.empty()) info.Title = parsed.Title;
+            // A name is bytes, not always UTF-8 ("caf\xe9.mp3"): its texts are made valid.
+            if (info.Artist.empty()) info.Artist = TextEncoding::ToValidUtf8(parsed.Artist);
+            if (info.Album.empty()) info.Album = TextEncoding::ToValidUtf8(parsed.Album);
+            if (info.Title.empty()) info.Title = TextEncoding::ToValidUtf8(parsed.Title);
             if (info.TrackNo <= 0) info.TrackNo = parsed.TrackNo;
             if (info.Year <= 0) info.Year = parsed.Year;
         }

@@ -325,3 +325,18 @@ bool FileNameParser::Rename(const std::string& oldPath, const std::string& patte
     newPath = target;
     return true;
 }
+
+bool FileNameParser::Rename(const std::string& oldPath, const std::string& pattern, const NameValues& values,
+                            const std::function<bool(const std::string& newPath)>& store, std::string& newPath,
+                            std::string* error) {
+    if (!Rename(oldPath, pattern, values, newPath, error)) return false;
+    if (newPath == oldPath || !store || store(newPath)) return true;
+    const int e = MoveNoReplace(newPath, oldPath);
+    const std::string why = e == 0 ? "the library could not be updated; the file keeps its old name"
+                                   : "the library could not be updated, and moving the file back to its old name failed: " +
+                                         std::string(strerror(e)) + " (it is now '" + newPath + "')";
+    TRACE("@1 FileNameParser::Rename. %s: %s\r\n", why.c_str(), oldPath.c_str());
+    if (error) *error = why;
+    if (e == 0) newPath = oldPath;
+    return false;
+}

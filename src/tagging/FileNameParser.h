@@ -8,6 +8,7 @@
 // positions count characters (code points).
 //
 // An instance holds the result of its last match; use one per thread.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,11 @@ public:
     // error (if given) says why.
     static bool Rename(const std::string& oldPath, const std::string& pattern, const NameValues& values,
                        std::string& newPath, std::string* error = nullptr);
+    // Rename, then store(newPath) so the library follows the file. When store fails the
+    // file is moved back and the result is false: file and library always agree.
+    static bool Rename(const std::string& oldPath, const std::string& pattern, const NameValues& values,
+                       const std::function<bool(const std::string& newPath)>& store, std::string& newPath,
+                       std::string* error = nullptr);
 
 private:
     void Clear();

@@ -1,11 +1,19 @@
 #include <gtest/gtest.h>
 
+#include "core/AtomicFile.h"
 #include "core/IniAppSettings.h"
 #include "core/IniFile.h"
 #include "core/OptionTable.h"
 #include "support/TestSupport.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
+#include <filesystem>
 #include <cstdlib>
 #include <dirent.h>
 #include <string>
@@ -335,4 +343,36 @@ TEST(IniAppSettings, BatchWritesTheFileOnceAtTheEnd) {
     EXPECT_EQ(ReadFile(path), "[General]\nDays=7\n[Tree]\nMode=2\n");
     EXPECT_EQ(FileMode(path), 0600);
     EXPECT_FALSE(settings.EndBatch());
+}
+
+// A write the disk refuses (a file-size limit fails writes as a full disk does) is
+// reported with its cause and never leaves half a file: the old file stays whole and
+// no temporary file is left behind.
+TEST(AtomicFileTest, WriteErrorKeepsTheOldFileWhole) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("harmoria.ini");
+    ASSERT_TRUE(testsupport::WriteFile(path, "[General]\nLanguage=x\n"));
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit r{};
+        getrlimit(RLIMIT_FSIZE, &r);
+        r.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &r);
+        int error = 0;
+        const bool ok = AtomicFile::Write(path, std::string(100000, 'x'), 0600, &error);
+        _exit(!ok && error == EFBIG ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not fail with EFBIG";
+    EXPECT_EQ(testsupport::ReadFile(path), "[General]\nLanguage=x\n");
+    int entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1) << "a temporary file was left behind";
 }

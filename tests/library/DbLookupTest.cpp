@@ -590,3 +590,19 @@ TEST_F(DbLookup, FailedBatchCommitForgetsTheRowsItRolledBack) {
     });
     EXPECT_EQ(code, 0) << "the child's step that failed (see the test's return codes)";
 }
+
+// Texts of tags and names that are not UTF-8 are stored as UTF-8 (read as CP1252);
+// the path keeps its exact bytes.
+TEST_F(DbLookup, TextsThatAreNotUtf8AreStoredAsUtf8) {
+    int col = Collection();
+    const std::string path = "/music/caf\xe9.mp3";
+    int id = store->AddNewTrackFromTagInfo(col, path, Tags("Caf\xe9", "Cr\xe8me", "caf\xe9", "\x80uro"));
+    ASSERT_NE(id, 0);
+    FullTrackRecordSP rec;
+    ASSERT_TRUE(store->GetFullTrackRecord(id, rec));
+    EXPECT_EQ(rec->track.location, path);
+    EXPECT_EQ(rec->track.name, "caf\xc3\xa9");
+    EXPECT_EQ(rec->artist.name, "Caf\xc3\xa9");
+    EXPECT_EQ(rec->album.name, "Cr\xc3\xa8me");
+    EXPECT_EQ(rec->genre.name, "\xe2\x82\xacuro");
+}

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "QueryTestLibrary.h"
+#include "core/TextEncoding.h"
 #include "library/DataRecordsXmlSerializer.h"
 
 using namespace querytest;
@@ -311,5 +312,39 @@ TEST_F(XmlRecords, DeeplyNestedDocumentsImportWithoutOverflow) {
         EXPECT_TRUE(DataRecordsXmlSerializer::Import(file, col, &error)) << c.what << ": " << error;
         ASSERT_EQ(col.size(), c.records) << c.what;
         if (c.records > 0) EXPECT_EQ(col[0]->track.name, c.title) << c.what;
+    }
+}
+
+// File names need not be UTF-8: the export stays well-formed UTF-8, names read as
+// CP1252, and the import gets the exact bytes of the path back.
+TEST_F(XmlRecords, PathsThatAreNotUtf8RoundTripExactly) {
+    struct Case {
+        const char* what;
+        std::string location;
+        std::string name;
+        std::string shownName;
+    };
+    const std::vector<Case> cases = {
+        {"Latin-1 name", "/music/caf\xe9.mp3", "caf\xe9", "caf\xc3\xa9"},
+        {"UTF-8 with a percent sign", "/music/100% caf\xc3\xa9.mp3", "100%", "100%"},
+        {"stray byte in UTF-8", "/music/\xc3\xa9t\xe9 %41\x80.mp3", "\x80uro", "\xe2\x82\xacuro"},
+        {"control character", std::string("/music/a\x01" "b.mp3"), "ab", "ab"},
+    };
+    for (const Case& c : cases) {
+        auto r = SampleTrack();
+        r->track.location = c.location;
+        r->collection.location = c.location.substr(0, c.location.rfind('/'));
+        r->track.name = c.name;
+        std::string file = dir.file("paths.xml");
+        ASSERT_TRUE(DataRecordsXmlSerializer::Export(file, FullTrackRecordCollection{r})) << c.what;
+        const std::string xml = ReadFile(file);
+        EXPECT_TRUE(TextEncoding::IsValidUtf8(xml)) << c.what;
+        for (unsigned char ch : xml) EXPECT_TRUE(ch >= 0x20 || ch == '\t' || ch == '\n' || ch == '\r') << c.what;
+        FullTrackRecordCollection back;
+        std::string error;
+        ASSERT_TRUE(DataRecordsXmlSerializer::Import(file, back, &error)) << c.what << ": " << error;
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0]->track.location, c.location) << c.what;
+        EXPECT_EQ(back[0]->track.name, c.shownName) << c.what;
     }
 }

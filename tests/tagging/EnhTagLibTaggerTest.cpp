@@ -221,3 +221,17 @@ TEST(EnhTagLibTagger, ConcurrentReads) {
 }
 
 }  // namespace
+
+// A name that is not UTF-8 ("caf\xe9", Latin-1) gives display texts that are: its
+// bytes are read as CP1252; the path itself is never changed.
+TEST(EnhTagLibTagger, NameThatIsNotUtf8GivesUtf8Texts) {
+    testsupport::TempDir dir;
+    const std::string path = dir.file("Caf\xe9-Cr\xe8me-03-\x80uro.mp3");
+    ASSERT_TRUE(MakeSizedFile(path, 5000));
+    EnhTagLibTagger tagger;
+    TagInfo info;
+    tagger.Read(path, info);
+    EXPECT_EQ(info.Artist, "Caf\xc3\xa9");
+    EXPECT_EQ(info.Album, "Cr\xc3\xa8me");
+    EXPECT_EQ(info.Title, "\xe2\x82\xacuro");
+}

@@ -285,3 +285,26 @@ TEST(FileNameParser, RawBytesOfNonUtf8NamesSurvive) {
 }
 
 }  // namespace
+
+// The library follows a renamed file; when it cannot, the file gets its old name back
+// so file and library agree.
+TEST(FileNameParser, RenameWhoseStoreFailsMovesTheFileBack) {
+    for (bool stored : {true, false}) {
+        testsupport::TempDir dir;
+        const std::string from = dir.file("old.mp3");
+        ASSERT_TRUE(testsupport::WriteFile(from, "data"));
+        FileNameParser::NameValues v;
+        v.title = "New";
+        std::string asked, to, error;
+        auto store = [&](const std::string& path) {
+            asked = path;
+            return stored;
+        };
+        EXPECT_EQ(FileNameParser::Rename(from, "$t", v, store, to, &error), stored) << error;
+        EXPECT_EQ(asked, dir.file("New.mp3"));
+        EXPECT_EQ(std::filesystem::exists(from), !stored);
+        EXPECT_EQ(std::filesystem::exists(dir.file("New.mp3")), stored);
+        EXPECT_EQ(to, stored ? dir.file("New.mp3") : from);
+        if (!stored) EXPECT_NE(error.find("library could not be updated"), std::string::npos) << error;
+    }
+}
