@@ -166,17 +166,19 @@ TrackListCommands::Result TrackListCommands::RenameFiles(const std::string& patt
         v.trackNo = t->track.trackNo;
         v.year = t->track.year;
         std::string newPath, error;
-        if (!FileNameParser::Rename(t->track.location, pattern, v, newPath, &error)) {
-            TRACE("@1 CMainListCtrl::OnCommand. Rename failed '%s': %s\r\n", t->track.location.c_str(), error.c_str());
+        const std::string oldPath = t->track.location;
+        // The library follows the file; when it cannot, the file gets its old name back.
+        auto store = [&](const std::string& path) {
+            t->track.location = path;
+            if (m_sink.StoreTrackPath(*t)) return true;
+            t->track.location = oldPath;
+            return false;
+        };
+        if (!FileNameParser::Rename(oldPath, pattern, v, store, newPath, &error)) {
+            TRACE("@1 CMainListCtrl::OnCommand. Rename failed '%s': %s\r\n", oldPath.c_str(), error.c_str());
             continue;
         }
-        if (newPath == t->track.location) continue;
-        const std::string oldPath = t->track.location;
-        t->track.location = newPath;
-        if (m_sink.StoreTrackPath(*t))
-            ++renamed;
-        else
-            TRACE("@1 CMainListCtrl::OnCommand. Renamed '%s' but the library keeps the old path\r\n", oldPath.c_str());
+        if (newPath != oldPath) ++renamed;
     }
     return renamed > 0 ? R_Redraw : R_Failed;
 }
