@@ -27,15 +27,22 @@ bool AppPlayListLibrary::FillFromFile(FullTrackRecord& track) {
     TagInfo tag;
     const unsigned int read = tagger ? tagger->Read(location, tag) : 0;
     if ((read & (TIF_Title | TIF_Artist | TIF_Album | TIF_Duration)) == 0) return false;
-    if (read & TIF_Title) track.track.name = tag.Title;
-    if (read & TIF_Artist) track.artist.name = tag.Artist;
-    if (read & TIF_Album) track.album.name = tag.Album;
-    if (read & TIF_Genre) track.genre.name = tag.Genre;
-    if (read & TIF_Year) track.track.year = tag.Year;
-    if (read & TIF_TrackNo) track.track.trackNo = tag.TrackNo;
-    if (read & TIF_Duration) track.track.duration = static_cast<int>(tag.Duration);
-    if (read & TIF_Bitrate) track.track.bitrate = static_cast<int>(tag.Bitrate);
-    if (read & TIF_Size) track.track.size = static_cast<int>(tag.Size);
+    // What the item already has (an M3U list's title and length) stays.
+    const auto text = [read](unsigned int field, std::string& to, const std::string& from) {
+        if ((read & field) && to.empty()) to = from;
+    };
+    const auto number = [read](unsigned int field, int& to, long long from) {
+        if ((read & field) && to == 0) to = static_cast<int>(from);
+    };
+    text(TIF_Title, track.track.name, tag.Title);
+    text(TIF_Artist, track.artist.name, tag.Artist);
+    text(TIF_Album, track.album.name, tag.Album);
+    text(TIF_Genre, track.genre.name, tag.Genre);
+    number(TIF_Year, track.track.year, tag.Year);
+    number(TIF_TrackNo, track.track.trackNo, tag.TrackNo);
+    number(TIF_Duration, track.track.duration, tag.Duration);
+    number(TIF_Bitrate, track.track.bitrate, tag.Bitrate);
+    number(TIF_Size, track.track.size, tag.Size);
     track.track.ID = -1;  // still not a library track: not looked up again
     return true;
 }

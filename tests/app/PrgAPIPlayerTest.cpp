@@ -156,3 +156,22 @@ TEST_F(PrgAPIPlayer, AFileOutsideTheLibraryShowsItsOwnTags) {
     ASSERT_TRUE(list->GetFullTrack(0));
     EXPECT_LE(list->GetFullTrack(0)->track.ID, 0) << "not taken for a library track";
 }
+
+// An item that came with its names (an M3U list's "#EXTINF") keeps them; the file fills
+// only what is missing.
+TEST_F(PrgAPIPlayer, AListsOwnNamesStayOverTheFilesTags) {
+    const std::string outside = media.file("listed.ogg");
+    ASSERT_TRUE(testsupport::MakeTone(outside, 440, 2.0));
+    TagInfo tag;
+    tag.Title = "File Title";
+    tag.Album = "File Album";
+    tag.ValidFields = TIF_Title | TIF_Album;
+    ASSERT_NE(EnhTagLibTagger().Write(outside, tag), 0u);
+    ASSERT_TRUE(WriteFile(home.file("lasttracks.m3u"), "#EXTM3U\n#EXTINF:2,List Artist - List Title\n" + outside + "\n"));
+    PrgAPI* api = PrgAPI::Instance();
+    MediaPlayList* list = api->GetMediaPlayer()->GetPlayList();
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(list->GetItemText(PLT_Album, 0), "File Album");
+    EXPECT_EQ(list->GetItemText(PLT_Title, 0), "List Title");
+    EXPECT_EQ(list->GetItemText(PLT_Artist, 0), "List Artist");
+}
