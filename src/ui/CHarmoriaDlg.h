@@ -6,6 +6,7 @@
 #include "core/Receiver.h"
 #include "app/ArgumentHandOver.h"
 #include "app/HMCtrlStrings.h"
+#include "library/DataRecords.h"
 
 #include "ui/SplitterColors.h"
 #include "ui/SplitterLayout.h"
@@ -73,6 +74,10 @@ public:
     bool IsCollectionRefreshActive() const { return m_collectionTimer.isActive(); }
     // The viewer pane's mode: 1 information, 2 video, 3 web link or virtual track.
     int GetViewerMode() const { return m_viewerMode; }
+    // The information pane's mode for the tree's selected section type (1: nothing selected).
+    static int InfoModeForSection(int type);
+    // "Locate Album": the track's album in the tree, the track selected in the list.
+    void LocateTrack(const FullTrackRecordSP& track);
     // The start step's offer to hand over the crash log of an abnormal end.
     void OfferCrashLog();
     // The title: the program's name and its major and minor version.
@@ -89,6 +94,8 @@ signals:
 protected:
     void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // The window state is saved here, while the window is still shown.
+    void closeEvent(QCloseEvent* event) override;
     // The player keys of the keypad, wherever the focus is.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -100,6 +107,8 @@ private:
     CHarmoriaPane* MakePane(int titleId, const char* fallback);
     void ApplySplitters();
     void RestoreWindowState();
+    // About 80 % of the screen's free area, centred (nothing saved yet).
+    QRect FirstStartGeometry() const;
     void ShowPlayingTrackInfo();
     void SetViewerMode(int mode);
     void OnInfoChanged(int msg, std::intptr_t param2);
@@ -107,6 +116,8 @@ private:
     bool FocusPaneForKey(int key);
     // The tree's selection changed: its tracks into the list, its title line, its information.
     void ShowSection();
+    // The track list's title line for the tree's selection, in the current language.
+    void ShowTrackListTitle();
 
     QMenu* m_fileMenu = nullptr;
     QAction* m_exitAction = nullptr;

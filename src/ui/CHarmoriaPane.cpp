@@ -1,5 +1,6 @@
 #include "ui/CHarmoriaPane.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStyle>
@@ -24,9 +25,18 @@ CHarmoriaPane::CHarmoriaPane(const QString& title, QWidget* parent)
     caption->setBackgroundRole(QPalette::Mid);
     auto* row = new QHBoxLayout(caption);
     row->setContentsMargins(4, 0, 0, 0);
-    m_caption = new QLabel(title, caption);
+    m_caption = new QLabel(caption);
+    m_caption->setObjectName(QStringLiteral("PaneCaption"));
     m_caption->setFont(UiResources::GetFont(1));
+    m_caption->setTextFormat(Qt::PlainText);
+    // A long caption ("Current: <path>") is cut with an ellipsis: it must never widen the
+    // pane, or the splitter's column jumps each time the texts take turns.
+    m_caption->setMinimumWidth(0);
+    m_caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_caption->installEventFilter(this);
+    SetCaption(title);
     m_collapse = new QToolButton(caption);
+    m_collapse->setObjectName(QStringLiteral("PaneCollapse"));
     m_collapse->setAutoRaise(true);
     m_collapse->setFixedSize(16, 16);
     m_collapse->setIcon(style()->standardIcon(QStyle::SP_TitleBarShadeButton));
@@ -84,8 +94,31 @@ void CHarmoriaPane::SetCaptionTexts(std::function<std::vector<QString>()> texts)
 void CHarmoriaPane::NextCaption() {
     std::vector<QString> texts = m_texts ? m_texts() : std::vector<QString>();
     if (texts.empty()) texts.push_back(m_title);
-    m_caption->setText(texts[m_turn % texts.size()]);
+    SetCaption(texts[m_turn % texts.size()]);
     ++m_turn;
 }
 
-QString CHarmoriaPane::CaptionText() const { return m_caption->text(); }
+void CHarmoriaPane::RefreshCaption() {
+    std::vector<QString> texts = m_texts ? m_texts() : std::vector<QString>();
+    if (texts.empty()) texts.push_back(m_title);
+    const size_t shown = m_turn == 0 ? 0 : m_turn - 1;
+    SetCaption(texts[shown % texts.size()]);
+}
+
+QString CHarmoriaPane::CaptionText() const { return m_fullCaption; }
+
+void CHarmoriaPane::SetCaption(const QString& text) {
+    m_fullCaption = text;
+    m_caption->setToolTip(text);
+    ElideCaption();
+}
+
+void CHarmoriaPane::ElideCaption() {
+    const int room = m_caption->contentsRect().width();
+    m_caption->setText(room > 0 ? m_caption->fontMetrics().elidedText(m_fullCaption, Qt::ElideRight, room) : m_fullCaption);
+}
+
+bool CHarmoriaPane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_caption && event->type() == QEvent::Resize) ElideCaption();
+    return QWidget::eventFilter(watched, event);
+}

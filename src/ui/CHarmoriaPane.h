@@ -25,8 +25,11 @@ public:
     QWidget* GetContent() const { return m_content; }
     // The texts the caption shows in turn; asked afresh at every turn.
     void SetCaptionTexts(std::function<std::vector<QString>()> texts);
+    // The caption's whole text (the label shows it cut to its width, the tool tip whole).
     QString CaptionText() const;
     void NextCaption();
+    // The caption's current text asked afresh (after a language change), without a turn.
+    void RefreshCaption();
 
     // Skin colours; a colour left unset keeps the style's own.
     enum ColorIndex { COL_Bk, COL_CaptionBk, COL_CaptionText };
@@ -37,8 +40,13 @@ public:
 signals:
     void collapseClicked();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ApplyColors();
+    void SetCaption(const QString& text);
+    void ElideCaption();
 
     CtrlColorSet m_colors;
     QPalette m_paneStyle, m_captionBarStyle, m_captionStyle;  // the looks before any skin
@@ -48,6 +56,7 @@ private:
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_content = nullptr;
     QString m_title;
+    QString m_fullCaption;
     std::function<std::vector<QString>()> m_texts;
     size_t m_turn = 0;
     QTimer m_cycle;

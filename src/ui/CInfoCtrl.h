@@ -7,13 +7,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/HMCtrlStrings.h"
 #include "ui/InfoPaneModel.h"
 
 class QHBoxLayout;
 class QLabel;
 class QTextBrowser;
 
-class CInfoCtrl : public QWidget {
+class CInfoCtrl : public QWidget, public HMCtrlStrings {
     Q_OBJECT
 public:
     explicit CInfoCtrl(QWidget* parent = nullptr);
@@ -23,6 +24,8 @@ public:
     void SetItem(FullTrackRecordSP track, int mode);
     // 0: now; otherwise after that many milliseconds (each call restarts the wait).
     void Refresh(int delayMs);
+    // The title's words ("Artist Biography"...) in the new language.
+    void ReloadStrings() override { Refresh(0); }
     const InfoPaneModel& Model() const { return m_model; }
     QString TitleText() const;
     QString BodyText() const;

@@ -437,6 +437,11 @@ void CMainListCtrl::Refresh() {
     m_model->EndReset();
 }
 
+void CMainListCtrl::ReloadStrings() {
+    m_model->HeaderChanged();
+    viewport()->update();
+}
+
 void CMainListCtrl::SetRecords(FullTrackRecordCollection records) {
     m_model->BeginReset();
     m_data.SetRecords(std::move(records));

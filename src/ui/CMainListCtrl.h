@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <memory>
 
+#include "app/HMCtrlStrings.h"
 #include "appearance/CtrlColorSet.h"
 #include "ui/ITrackViewer.h"
 #include "ui/TrackListCommands.h"
@@ -17,7 +18,7 @@ class PrgAPI;
 class SQLManager;
 class TrackListItemModel;
 
-class CMainListCtrl : public QTableView, public ITrackViewer, public ICtrlColors {
+class CMainListCtrl : public QTableView, public ITrackViewer, public ICtrlColors, public HMCtrlStrings {
     Q_OBJECT
 public:
     // api null (tests): no bus messages, English texts, commands only through a sink
@@ -42,6 +43,8 @@ public:
     void SaveSettings() const;
     // Shows these records (in the list's sort) in place of a query's.
     void SetRecords(FullTrackRecordCollection records);
+    // The column titles and the cells' words in the new language.
+    void ReloadStrings() override;
 
     // ITrackViewer
     void SetFilter(const TracksFilter& filter) override { m_data.SetFilter(filter); }

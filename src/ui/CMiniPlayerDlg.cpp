@@ -145,6 +145,11 @@ QRect CMiniPlayerDlg::IconRect(int i) const {
     return QRect(x, (MiniPlayerModel::kHeight - kIconSize) / 2, kIconSize, kIconSize);
 }
 
+void CMiniPlayerDlg::ReloadStrings() {
+    m_model.InvalidateLine();
+    OnTick();
+}
+
 void CMiniPlayerDlg::OnTick() {
     PrgAPI* api = PrgAPI::InstanceIfExists();
     if (!api || !m_player) return;

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/HMCtrlStrings.h"
 #include "appearance/CtrlColorSet.h"
 #include "ui/MiniPlayerModel.h"
 
@@ -18,7 +19,7 @@ class MediaPlayer;
 class QLabel;
 class QToolButton;
 
-class CMiniPlayerDlg : public QWidget, public ICtrlColors {
+class CMiniPlayerDlg : public QWidget, public ICtrlColors, public HMCtrlStrings {
     Q_OBJECT
 public:
     enum ColorIndex { COL_Bk, COL_Text };
@@ -41,6 +42,8 @@ public:
 
     // Timer 600: time and information line.
     void OnTick();
+    // The line and its icons' tool tips are composed again in the new language.
+    void ReloadStrings() override;
     // Buttons 200-204 and the menu's commands; the application's go out by signal.
     void OnCommand(int command);
     // One wheel step.

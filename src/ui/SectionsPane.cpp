@@ -43,6 +43,11 @@ SectionsPane::SectionsPane(CMainTreeCtrl* tree, PrgAPI* api, const QString& titl
     });
 }
 
+void SectionsPane::ReloadStrings() {
+    m_options->setText(QString::fromStdString(Str(435, "Mode")));
+    RefreshCaption();
+}
+
 std::string SectionsPane::Str(int id, const char* fallback) const {
     std::string s = m_api ? m_api->GetString(id) : std::string();
     return s.empty() ? fallback : s;

@@ -1,6 +1,7 @@
 #pragma once
 // The main window's pane of the section tree: the tree under a caption whose texts
 // take turns (title, filter, mode), and the button that opens the tree's options menu.
+#include "app/HMCtrlStrings.h"
 #include "ui/CHarmoriaPane.h"
 
 class CMainTreeCtrl;
@@ -8,7 +9,7 @@ class PrgAPI;
 class QMenu;
 class QToolButton;
 
-class SectionsPane : public CHarmoriaPane {
+class SectionsPane : public CHarmoriaPane, public HMCtrlStrings {
     Q_OBJECT
 public:
     // The pane shows `tree` and takes it as its child.
@@ -21,6 +22,8 @@ public:
     bool RunOptionsCommand(int command);
     // The caption's texts: the title, "Filter: ..." and "Mode: ...".
     std::vector<QString> CaptionTexts() const;
+    // The options button and the caption in the new language.
+    void ReloadStrings() override;
 
 private:
     std::string Str(int id, const char* fallback) const;

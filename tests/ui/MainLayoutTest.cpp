@@ -24,6 +24,9 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QTest>
 
 using uitest::App;
 
@@ -127,6 +130,41 @@ TEST(MainLayout, SplittersComeBackAsTheyWereLeft) {
     PrgAPI::DeleteInstance();
 }
 
+// Closing the window (Ctrl+Q, the close button, the end signal) saves it as shown, so
+// that the next start is not minimised; a first start fills most of the screen, centred.
+TEST(MainLayout, ClosingSavesTheWindowAsShownAndAFirstStartFillsTheScreen) {
+    App();
+    testsupport::TempDir home;
+    PrgAPI::SetHomeFolder(home.path());
+    PrgAPI* api = PrgAPI::Instance();
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        CHarmoriaDlg window;
+        const QRect first = window.geometry();
+        EXPECT_NEAR(first.width(), avail.width() * 0.8, 2);
+        EXPECT_NEAR(first.height(), avail.height() * 0.8, 2);
+        EXPECT_NEAR(first.center().x(), avail.center().x(), 2);
+        EXPECT_NEAR(first.center().y(), avail.center().y(), 2);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(window.close());
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(IniInt(api, "CMDSHOW"), 1) << "saved when the window closes";
+    }
+    EXPECT_EQ(IniInt(api, "CMDSHOW"), 1);
+    // What was saved comes back as it was (not the first-start size).
+    api->GetAppSettings()->WriteInt("MAINDLG", "LEFT", 10);
+    api->GetAppSettings()->WriteInt("MAINDLG", "TOP", 20);
+    api->GetAppSettings()->WriteInt("MAINDLG", "RIGHT", 1010);
+    api->GetAppSettings()->WriteInt("MAINDLG", "BOTTOM", 720);
+    {
+        CHarmoriaDlg window;
+        EXPECT_FALSE(window.StartsMinimized());
+        EXPECT_EQ(window.geometry(), QRect(10, 20, 1000, 700));
+    }
+    PrgAPI::DeleteInstance();
+}
+
 TEST(CHarmoriaPane, CaptionTextsTakeTurns) {
     App();
     CHarmoriaPane pane("Play List");
@@ -137,6 +175,33 @@ TEST(CHarmoriaPane, CaptionTextsTakeTurns) {
     EXPECT_EQ(pane.CaptionText(), "Mode: Loop");
     pane.NextCaption();
     EXPECT_EQ(pane.CaptionText(), "Play List");
+}
+
+// A long caption ("Current: <path>") is cut to the pane's width with an ellipsis; it
+// never sets the pane's minimum width (the splitter's column would jump at each turn).
+TEST(CHarmoriaPane, ALongCaptionIsCutNotWidened) {
+    App();
+    CHarmoriaPane pane("Play List");
+    const int narrowest = pane.minimumSizeHint().width();
+    const QString longText = "Current: /music/" + QString(300, 'x') + ".mp3";
+    pane.SetCaptionTexts([&] { return std::vector<QString>{longText}; });
+    EXPECT_EQ(pane.minimumSizeHint().width(), narrowest);
+    EXPECT_LT(pane.minimumSizeHint().width(), 100);
+    pane.resize(200, 100);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    auto* label = pane.findChild<QLabel*>("PaneCaption");
+    ASSERT_NE(label, nullptr);
+    EXPECT_LE(label->width(), 200);
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+    EXPECT_EQ(pane.CaptionText(), longText);
+    EXPECT_EQ(label->toolTip(), longText);
+    // Wider again: more of the text shows.
+    const int shown = label->text().size();
+    pane.resize(400, 100);
+    QApplication::processEvents();
+    EXPECT_GT(label->text().size(), shown);
 }
 
 TEST(MainLayout, TheTreesSelectionFillsTheTrackListAndIsRememberedByItsFirstTrack) {

@@ -11,12 +11,16 @@
 #include "support/TestSupport.h"
 #include "platform/taglib/TagInfo.h"
 #include "ui/CHarmoriaDlg.h"
+#include "ui/CEnhTrackListWnd.h"
+#include "ui/CHarmoriaPane.h"
 #include "ui/CInfoCtrl.h"
 #include "ui/CMainListCtrl.h"
 #include "ui/CMainTreeCtrl.h"
 #include "ui/CPlayListListCtrl.h"
 #include "ui/CPlayListPane.h"
+#include "ui/MenuManager.h"
 #include "ui/PlayerShortcuts.h"
+#include "ui/SectionTreeNodes.h"
 #include "ui/QtUserInterface.h"
 #include "app/AlbumProperties.h"
 #include "app/ArtistProperties.h"
@@ -35,6 +39,10 @@
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
 
 using uitest::App;
 
@@ -321,4 +329,111 @@ TEST_F(MainWindowCommandsTest, InformationPropertiesOpenTheArtistAndAlbumSheets)
     info.SetItem(tracks[0], InfoPaneModel::Track);
     EXPECT_FALSE(info.ShowProperties());
     EXPECT_EQ(ui.sheets, (std::vector<std::string>{"artist Band", "album Record"}));
+}
+
+// "Locate Album" reaches the real window: the Home key on a play-list row (and the menu's
+// item) shows the row's album in the tree and selects the track in the track list.
+TEST_F(MainWindowCommandsTest, PlayListLocatesTheAlbumInTheWindow) {
+    setenv("HARMORIA_AUDIO_OUTPUT", "null", 1);
+    AddTracks();
+    SQLManager* sql = PrgAPI::Instance()->GetSQLManager();
+    TagInfo tag;
+    tag.Title = "Three";
+    tag.Artist = "Other";
+    tag.Album = "Else";
+    tag.ValidFields = TIF_Title | TIF_Artist | TIF_Album;
+    CollectionRecordCollection collections;
+    ASSERT_TRUE(sql->GetCollectionsByType(collections, 1) && !collections.empty());
+    ASSERT_NE(sql->AddNewTrackFromTagInfo(collections[0]->ID, "/music/Three.mp3", tag), 0);
+    CHarmoriaDlg window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CPlayListListCtrl* rows = window.GetPlayList()->GetListCtrl();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->GetPlayer() != nullptr; }, 5000));
+    MediaPlayList* list = rows->GetPlayer()->GetPlayList();
+    list->Clear();
+    ASSERT_TRUE(list->InsertLocation("/music/Two.mp3", 0));
+    ASSERT_TRUE(list->InsertLocation("/music/Three.mp3", 1));
+    rows->Refresh();
+    const struct {
+        int row;
+        bool menu;
+        const char* album;
+        const char* title;
+    } cases[] = {{1, false, "Else", "Three"}, {0, false, "Record", "Two"}, {1, true, "Else", "Three"}};
+    for (const auto& c : cases) {
+        const QRect at = rows->visualRect(rows->model()->index(c.row, 0));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, at.center());
+        if (c.menu) rows->OnCommand(MenuManager::CMD_Locate, c.row);  // what the menu's item runs
+        else QTest::keyClick(rows, Qt::Key_Home);
+        FullAlbumRecordSP album;
+        ASSERT_TRUE(window.GetTree()->GetSelectedAlbum(album) && album) << c.title;
+        EXPECT_EQ(album->album.name, c.album);
+        EXPECT_EQ(window.GetTrackList()->GetItemCount(), c.row == 0 ? 2 : 1);
+        FullTrackRecordCollection selected;
+        window.GetTrackList()->GetSelectedTracks(selected);
+        ASSERT_EQ(selected.size(), 1u) << c.title;
+        EXPECT_EQ(selected[0]->track.name, c.title);
+    }
+    unsetenv("HARMORIA_AUDIO_OUTPUT");
+}
+
+// The information pane's mode follows the selected section's type; with nothing selected
+// it shows nothing (mode 1), a collection gets the collection's kind (7).
+TEST(CHarmoriaDlg, InformationModeOfEachSectionType) {
+    const std::pair<int, int> cases[] = {
+        {ST_Artist, InfoPaneModel::Artist}, {ST_Album, InfoPaneModel::Album}, {ST_Genre, InfoPaneModel::Genre},
+        {ST_Year, InfoPaneModel::Year},     {ST_Collection, 7},               {ST_AlbumByName, InfoPaneModel::Album},
+        {ST_MonthAdded, InfoPaneModel::Album}, {ST_Tracks, 1}};
+    for (const auto& [type, mode] : cases) EXPECT_EQ(CHarmoriaDlg::InfoModeForSection(type), mode) << type;
+}
+
+TEST_F(MainWindowCommandsTest, NothingSelectedInTheTreeShowsNoInformation) {
+    AddTracks();
+    CHarmoriaDlg window;
+    window.GetTree()->clearSelection();
+    window.OnMessage(AMSG_SectionChanged, 0, 0);
+    EXPECT_EQ(window.GetTrackList()->GetItemCount(), 2);
+    EXPECT_EQ(window.GetInfoCtrl()->Model().GetMode(), 1);
+}
+
+// A language change relabels every window at once: the panes' captions, the tree's options
+// button and items, the track list's title line and header, the information pane.
+TEST_F(MainWindowCommandsTest, ALanguageChangeRelabelsEveryWindow) {
+    AddTracks();
+    SQLManager* sql = PrgAPI::Instance()->GetSQLManager();
+    FullTrackRecordCollection tracks;
+    TracksFilter all;
+    ASSERT_TRUE(sql->GetFullTrackRecordCollection(tracks, all) && !tracks.empty());
+    ASSERT_TRUE(sql->SetArtistInfo(tracks[0]->artist.ID, 1, "A band."));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(home.file("Langs"))));
+    ASSERT_TRUE(testsupport::WriteFile(home.file("Langs/German.lng"),
+                                       "439=Titelliste\r\n531=Fokus\r\n435=Modus\r\n286=Kuenstler\r\n219=Titel\r\n"
+                                       "236=Biografie\r\n192=[Verschiedene]\r\n"));
+    PrgAPI* api = PrgAPI::Instance();
+    CHarmoriaDlg window;
+    window.show();
+    auto* options = window.findChild<QToolButton*>("SectionsPaneOptions");
+    auto* trackWnd = window.findChild<CEnhTrackListWnd*>();
+    ASSERT_NE(options, nullptr);
+    ASSERT_NE(trackWnd, nullptr);
+    EXPECT_EQ(window.GetTrackListPane()->CaptionText(), "Track List");
+    EXPECT_NE(trackWnd->TitleHtml().indexOf("Artist"), -1) << trackWnd->TitleHtml().toStdString();
+    EXPECT_EQ(window.GetInfoCtrl()->TitleText(), "Band (Artist Biography)");
+    QSignalSpy header(window.GetTrackList()->model(), &QAbstractItemModel::headerDataChanged);
+    QSignalSpy items(window.GetTree()->model(), &QAbstractItemModel::dataChanged);
+
+    ASSERT_TRUE(api->SetLanguage("German"));
+    EXPECT_EQ(window.GetTrackListPane()->CaptionText(), "Titelliste");
+    EXPECT_EQ(options->text(), "Modus");
+    EXPECT_NE(trackWnd->TitleHtml().indexOf("Kuenstler"), -1) << trackWnd->TitleHtml().toStdString();
+    EXPECT_NE(trackWnd->TitleHtml().indexOf("Titel"), -1);
+    EXPECT_EQ(window.GetInfoCtrl()->TitleText(), "Band (Biografie)");
+    EXPECT_GE(header.count(), 1) << "the header asks for its titles again";
+    EXPECT_GE(items.count(), 1) << "the tree's items are drawn again";
+    window.GetTrackListPane()->NextCaption();
+    EXPECT_EQ(window.GetTrackListPane()->CaptionText(), "Fokus: [F2]");
+    ASSERT_TRUE(api->SetLanguage(""));
+    EXPECT_EQ(options->text(), "Mode");
+    EXPECT_NE(trackWnd->TitleHtml().indexOf("Artist"), -1);
 }

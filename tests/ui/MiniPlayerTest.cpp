@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
@@ -158,6 +159,12 @@ TEST(CMiniPlayerDlg, InformationLineTimeVolumeAndOptions) {
         const auto& tips = mini.Model().Icons();
         EXPECT_EQ(tips.back().tooltip, "<b>" + api->GetStringForInfoItemType(4) + "</b><br>la &lt;la&gt;");
         EXPECT_EQ(tips[3].tooltip.empty(), false);
+        // A language change composes the line's tool tips again in the new language.
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(home.file("Langs"))));
+        ASSERT_TRUE(testsupport::WriteFile(home.file("Langs/German.lng"), "228=Liedtext\r\n"));
+        ASSERT_TRUE(api->SetLanguage("German"));
+        EXPECT_EQ(mini.Model().Icons().back().tooltip, "<b>Liedtext</b><br>la &lt;la&gt;");
+        ASSERT_TRUE(api->SetLanguage(""));
 
         // Tool tips over the information line: the track's tool tip off the icons; none
         // outside the line or when they are off.

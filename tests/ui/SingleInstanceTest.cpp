@@ -1,14 +1,19 @@
 // Two real processes of the desktop program on one home folder: the second hands its
 // arguments to the first and ends.
+#include "app/PrgAPI.h"
 #include "core/IniFile.h"
 #include "platform/singleinstance/SingleInstance.h"
 #include "support/TestSupport.h"
+#include "ui/CHarmoriaDlg.h"
+
+#include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QTest>
 
 #include <chrono>
 #include <csignal>
@@ -262,4 +267,46 @@ TEST(SingleInstance, OnlyTheSameUserIsHeard) {
 
     if (oldRuntime.isEmpty()) unsetenv("XDG_RUNTIME_DIR");
     else setenv("XDG_RUNTIME_DIR", oldRuntime.constData(), 1);
+}
+
+// A second start without arguments raises the running window, even from the task bar
+// (minimised) or the tray (hidden); one with arguments too, after its records.
+TEST(SingleInstance, ASecondStartRaisesTheWindow) {
+    uitest::App();
+    TempDir home;
+    PrgAPI::SetHomeFolder(home.path());
+    PrgAPI::Instance();
+    {
+        SingleInstance server(QString::fromStdString(home.path()));
+        ASSERT_TRUE(server.Listen());
+        CHarmoriaDlg window;
+        QObject::connect(&server, &SingleInstance::activated, &window, &CHarmoriaDlg::BringToFront);
+        int activations = 0;
+        QObject::connect(&server, &SingleInstance::activated, [&activations] { ++activations; });
+        const struct {
+            const char* how;
+            QStringList args;
+        } cases[] = {{"minimised", {}}, {"hidden", {}}, {"minimised", {"/m/a.mp3"}}};
+        for (const auto& c : cases) {
+            if (std::string(c.how) == "hidden") {
+                window.show();
+                window.hide();
+            } else {
+                window.showMinimized();
+            }
+            QApplication::processEvents();
+            const int before = activations;
+            // The second start is another process: its blocking hand-over runs beside our loop.
+            bool sent = false;
+            std::thread second([&] { sent = SingleInstance(QString::fromStdString(home.path())).SendArguments(c.args); });
+            const bool heard = QTest::qWaitFor([&] { return activations > before; }, 5000);
+            second.join();
+            EXPECT_TRUE(sent) << c.how;
+            ASSERT_TRUE(heard) << c.how;
+            EXPECT_EQ(activations, before + 1) << c.how;
+            EXPECT_TRUE(window.isVisible()) << c.how;
+            EXPECT_FALSE(window.isMinimized()) << c.how;
+        }
+    }
+    PrgAPI::DeleteInstance();
 }

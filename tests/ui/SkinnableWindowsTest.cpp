@@ -19,6 +19,8 @@
 #include <set>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QSplitter>
@@ -133,7 +135,9 @@ TEST_F(SkinnableWindowsTest, UnskinnedWindowsKeepTheirLook) {
     EXPECT_EQ(Pixel(&plain, {1, 1}).rgb(), styleMid.rgb());
     EXPECT_EQ(plain.GetCtrlColor(CHarmoriaPane::COL_CaptionBk), kNoColor);
 
-    // A skin without a window's section leaves that window as it was.
+    // A skin without a window's section leaves that window as it was (the window applies
+    // the current skin when it opens, and again below).
+    ApplySkin("[MiniPlayer]\nBk=#FF0000\n");
     CHarmoriaDlg window;
     window.resize(1000, 700);
     window.show();
@@ -146,7 +150,7 @@ TEST_F(SkinnableWindowsTest, UnskinnedWindowsKeepTheirLook) {
     QSplitter* splitter = window.findChildren<QSplitter*>().value(0);
     ASSERT_NE(splitter, nullptr);
     const QImage handleBefore = splitter->handle(1)->grab().toImage();
-    ApplySkin("[MiniPlayer]\nBk=#FF0000\n");
+    api->ApplySkinToAll();
     Settle();
     EXPECT_EQ(trackWnd->TitleHtml(), titleBefore);
     EXPECT_EQ(titleBefore, "Tracks: <b>12</b>");
@@ -173,6 +177,41 @@ TEST_F(SkinnableWindowsTest, TheDefaultSkinGivesItsOwnColours) {
     ASSERT_NE(splitter, nullptr);
     QSplitterHandle* handle = splitter->handle(1);
     EXPECT_EQ(Pixel(handle, handle->rect().center()), QColor(0xFA, 0x96, 0x32));
+}
+
+// The skin saved in the settings colours the main window when it opens, and the first
+// start makes the "Default" skin in the home folder's skins folder.
+TEST(SkinAtStart, TheSavedSkinColoursTheWindowAndDefaultIsMade) {
+    App();
+    const struct {
+        const char* saved;    // General/Skin ("" none)
+        QColor caption;       // the viewer pane's caption
+    } cases[] = {{"Dark", QColor(0x60, 0x70, 0x80)}, {"", QColor(0x15, 0x11, 0x11)}};  // Default's own
+    for (const auto& c : cases) {
+        testsupport::TempDir home;
+        std::string ini = "[General]\n";
+        if (*c.saved) {
+            ini += std::string("Skin=") + c.saved + "\n";
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(home.file("Skins/Dark"))));
+            ASSERT_TRUE(testsupport::WriteFile(home.file("Skins/Dark/colors.ini"),
+                                               std::string("[SkinDetails]\nName=Dark\n\n") + kKnownSkin));
+        }
+        ASSERT_TRUE(testsupport::WriteFile(home.file("harmoria.ini"), ini));
+        PrgAPI::SetHomeFolder(home.path());
+        PrgAPI::Instance();
+        {
+            CHarmoriaDlg window;
+            window.resize(1000, 700);
+            window.show();
+            for (int i = 0; i < 5; ++i) QApplication::processEvents();
+            EXPECT_EQ(window.GetViewerPane()->grab().toImage().pixelColor(1, 1), c.caption) << c.saved;
+            // Without a saved skin the start looks for "Default" and makes it.
+            if (!*c.saved) {
+                EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(home.file("Skins/Default/Colors.ini"))));
+            }
+        }
+        PrgAPI::DeleteInstance();
+    }
 }
 
 TEST(SplitterColors, OnlyTheSetStatesAreStyled) {

@@ -121,8 +121,10 @@ void SingleInstance::OnReadyRead(QLocalSocket* socket) {
         if (static_cast<quint32>(buf.size()) < 4 + n) break;
         const QByteArray data = buf.mid(4, static_cast<int>(n));
         buf.remove(0, static_cast<int>(4 + n));
-        if (n > 0) emit activated();
         emit recordReceived(QString::fromUtf8(data), n > 0);
+        // Every hand-over ends with an empty record, also one without arguments: the
+        // running program then comes to the front.
+        if (n == 0 && m_buffers.contains(socket)) emit activated();
         // A receiver may have ended the program meanwhile: look the buffer up again.
         it = m_buffers.find(socket);
         if (it == m_buffers.end()) return;

@@ -37,7 +37,8 @@ public:
 signals:
     // One record: hasData false is the end record of a hand-over.
     void recordReceived(const QString& text, bool hasData);
-    // A second start connected (the window should come to the front).
+    // A second start handed over its arguments, or none (the window should come to the
+    // front); sent after the hand-over's end record.
     void activated();
 
 private:
