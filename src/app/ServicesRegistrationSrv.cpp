@@ -9,6 +9,7 @@
 #include "core/Qlog.h"
 #include "app/AppUserInterface.h"
 #include "app/PrgAPI.h"
+#include "core/Utf8Text.h"
 
 namespace {
 
@@ -28,14 +29,6 @@ std::string EncodeValue(const std::string& value) {
         }
     }
     return out;
-}
-
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    const size_t n = std::strlen(prefix);
-    if (text.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
 }
 
 const char* Marker(ServicesRegistrationSrv::Target target) {
@@ -143,7 +136,7 @@ std::string ServicesRegistrationSrv::BuildAddress(int index, const std::string& 
     }
     // Only a web address goes to the desktop: anything else (a program, a local file, an
     // option-like argument) could be started or opened by it.
-    if (!StartsWithNoCase(address, "http://") && !StartsWithNoCase(address, "https://")) return {};
+    if (!Utf8Text::StartsWithNoCase(address, "http://") && !Utf8Text::StartsWithNoCase(address, "https://")) return {};
     for (const char ch : address) {
         const auto c = static_cast<unsigned char>(ch);
         if (c < 0x20 || c == 0x7f) return {};

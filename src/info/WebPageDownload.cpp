@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/Qlog.h"
+#include "core/Utf8Text.h"
 #include "info/InternetSession.h"
 #include "platform/curl/CurlEasy.h"
 #include "platform/iconv/CodePageText.h"
@@ -26,20 +27,12 @@ const char* LogUrl(const std::string& url, const WebRequestOptions& options) {
     return options.logUrl.empty() ? url.c_str() : options.logUrl.c_str();
 }
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    const size_t n = std::strlen(prefix);
-    if (text.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
-
 // http and https only, with a host; characters that may not stand in a URL are escaped
 // (spaces, controls, bytes of non-ASCII text, and the few delimiters a URL never holds raw).
 int CheckUrl(const std::string& url, std::string& escaped) {
     size_t hostStart = 0;
-    if (StartsWithNoCase(url, "http://")) hostStart = 7;
-    else if (StartsWithNoCase(url, "https://")) hostStart = 8;
+    if (Utf8Text::StartsWithNoCase(url, "http://")) hostStart = 7;
+    else if (Utf8Text::StartsWithNoCase(url, "https://")) hostStart = 8;
     else return url.find("://") != std::string::npos ? IERR_UnrecognizedScheme : IERR_InvalidUrl;
     const size_t hostEnd = url.find_first_of("/?#", hostStart);
     if ((hostEnd == std::string::npos ? url.size() : hostEnd) == hostStart) return IERR_InvalidUrl;

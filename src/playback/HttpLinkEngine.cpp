@@ -4,24 +4,14 @@
 #include <cctype>
 
 #include "core/Qlog.h"
-
-namespace {
-bool StartsWithNoCase(const std::string& s, const char* prefix) {
-    size_t i = 0;
-    for (; prefix[i]; ++i) {
-        if (i >= s.size()) return false;
-        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-    }
-    return true;
-}
-}  // namespace
+#include "core/Utf8Text.h"
 
 HttpLinkEngine::HttpLinkEngine(LinkStartedFn onLinkStarted) : m_onLinkStarted(std::move(onLinkStarted)) {}
 
 bool HttpLinkEngine::IsWebLink(const std::string& location) {
     // Only the scheme at the start counts: a local path that merely contains a link
     // must never be handed to the browser.
-    return StartsWithNoCase(location, "http://") || StartsWithNoCase(location, "https://");
+    return Utf8Text::StartsWithNoCase(location, "http://") || Utf8Text::StartsWithNoCase(location, "https://");
 }
 
 int HttpLinkEngine::Open(const std::string& location) {
