@@ -542,6 +542,16 @@ void CMainListCtrl::ClickCell(int row, int column, int offset) {
     AnnounceSelection();
 }
 
+void CMainListCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    // The controls and rating cells take single clicks; a double click there is two of them.
+    if (event->button() != Qt::LeftButton || !index.isValid() || index.column() == 0 || index.column() == 4) {
+        QTableView::mouseDoubleClickEvent(event);
+        return;
+    }
+    RunCommand(TrackListCommands::CMD_Play);
+}
+
 void CMainListCtrl::mousePressEvent(QMouseEvent* event) {
     QTableView::mousePressEvent(event);
     if (event->button() != Qt::LeftButton) return;

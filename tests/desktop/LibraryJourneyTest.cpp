@@ -9,6 +9,9 @@
 #include "ui/CHarmoriaPane.h"
 #include "ui/CMainListCtrl.h"
 #include "ui/CMainTreeCtrl.h"
+#include "playback/MediaPlayer.h"
+#include "playback/MediaPlayList.h"
+#include "playback/MediaPlayerEngine.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
@@ -173,6 +176,74 @@ TEST_F(LibraryJourney, ClickingNodesListsExactlyTheirTracks) {
     const QRect r = tree->visualRect(anna);
     Click(tree->viewport(), QPoint(r.left() - tree->indentation() / 2, r.center().y()));
     EXPECT_TRUE(WaitFor([&] { return !tree->isExpanded(anna); }, 2000));
+}
+
+TEST_F(LibraryJourney, TrackListSortsRatesSearchesAndPlays) {
+    ScanWithCli(MakeMusicFolder());
+    StartProgram();
+    ClickNode({"Anna Vale"}, false);
+    ExpectListed({"Noon", "Dusk", "Harbour"}, "Anna Vale");
+    CMainListCtrl* list = Window().GetTrackList();
+    QHeaderView* header = list->horizontalHeader();
+    auto column = [&](const QString& name) {
+        for (int c = 0; c < list->model()->columnCount(); ++c)
+            if (list->model()->headerData(c, Qt::Horizontal).toString() == name) return c;
+        return -1;
+    };
+    auto clickHeader = [&](const QString& name, Qt::KeyboardModifiers mods = {}) {
+        const int c = column(name);
+        ASSERT_GE(c, 0) << name.toStdString();
+        list->scrollTo(list->model()->index(0, c));
+        Click(header->viewport(), QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2),
+              Qt::LeftButton, mods);
+        Pause(100);
+    };
+    clickHeader("Title");
+    EXPECT_EQ(ListedTitles(), (QStringList {"Dusk", "Harbour", "Noon"}));
+    clickHeader("Title");
+    EXPECT_EQ(ListedTitles(), (QStringList {"Noon", "Harbour", "Dusk"}));
+    // A plain click on another column sorts by it alone; a shift-click adds a key after
+    // it; clicking a key already sorted flips only its direction.
+    clickHeader("TrackNo");
+    EXPECT_EQ(ListedTitles(), (QStringList {"Noon", "Dusk", "Harbour"}));
+    clickHeader("Title", Qt::ShiftModifier);
+    EXPECT_EQ(ListedTitles(), (QStringList {"Noon", "Dusk", "Harbour"}));
+    clickHeader("TrackNo", Qt::ShiftModifier);
+    EXPECT_EQ(ListedTitles(), (QStringList {"Harbour", "Dusk", "Noon"}));
+
+    // A click on the fourth star of a row's rating stores about four stars.
+    const int ratingColumn = column("Rating");
+    ASSERT_GE(ratingColumn, 0);
+    const QModelIndex noon = list->model()->index(ListedTitles().indexOf("Noon"), ratingColumn);
+    list->scrollTo(noon);
+    const QRect cell = list->visualRect(noon);
+    Click(list->viewport(), QPoint(cell.left() + 65, cell.center().y()));
+    SQLManager* sql = PrgAPI::Instance()->GetSQLManager();
+    FullTrackRecordCollection rows;
+    TracksFilter all;
+    sql->GetFullTrackRecordCollection(rows, all);
+    int rating = -1;
+    for (const auto& r : rows)
+        if (r->track.name == "Noon") rating = r->track.rating;
+    EXPECT_GE(rating, 175) << "the click stored " << rating;
+    EXPECT_LE(rating, 225);
+
+    // The quick search narrows the list to what matches.
+    QLineEdit* search = Window().GetTrackListPane()->findChild<QLineEdit*>();
+    ASSERT_NE(search, nullptr);
+    ClickCenter(search);
+    Type(search, "Undert");
+    EXPECT_TRUE(WaitFor([&] { return ListedTitles() == QStringList {"Undertow"}; }, 3000))
+        << ListedTitles().join(",").toStdString();
+
+    // A double click plays the row.
+    DoubleClickIndex(list, list->model()->index(0, column("Title")));
+    MediaPlayer* player = PrgAPI::Instance()->GetMediaPlayer();
+    EXPECT_TRUE(WaitFor([&] {
+        MediaPlayList* pl = player->GetPlayList();
+        return pl->GetPos() >= 0 && pl->GetItemText(0, pl->GetPos()) == "Undertow" &&
+               player->GetEngine()->GetPlayState() == PS_Playing;
+    }, 3000)) << "the double click did not play the track";
 }
 
 struct ModeCase {
