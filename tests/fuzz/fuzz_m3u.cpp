@@ -25,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (M3UFile::Write(copy, entries)) {
             std::vector<M3UFile::Entry> again;
             M3UFile::Read(copy, again);
-            if (again.size() != entries.size()) __builtin_trap();
+            // Write leaves out paths holding a line break; every other entry comes back.
+            size_t writable = 0;
+            for (const M3UFile::Entry& e : entries) writable += e.path.find_first_of("\r\n") == std::string::npos;
+            if (again.size() != writable) __builtin_trap();
         }
     }
     return 0;
