@@ -63,6 +63,8 @@ bool M3UFile::Read(const std::string& path, std::vector<Entry>& entries) {
             if (ParseExtInf(line, info)) pending = info;
             continue;
         }
+        // No path holds a NUL: the system would read only the part before it, another file.
+        if (line.find('\0') != std::string::npos) continue;
         std::string file = line[0] == '/' ? line : folder + line;
         if (!FileSystem::IsFile(file)) continue;  // the pending values wait for the next existing file
         pending.path = std::move(file);

@@ -233,6 +233,16 @@ TEST(PlayList, M3USaveAndLoad) {
     EXPECT_EQ(ReadFile(out), "#EXTM3U\n#EXTINF:0, - \n" + a + "\n#EXTINF:0, - \n" + c + "\n");
 }
 
+// A line with a NUL names no file, though the part before the NUL may be one.
+TEST(PlayList, M3ULineWithANulIsNoFile) {
+    TempDir dir;
+    WriteFile(dir.file("one.mp3"), "x");
+    WriteFile(dir.file("list.m3u"), std::string("one.mp3\0other\n", 14));
+    std::vector<M3UFile::Entry> entries;
+    ASSERT_TRUE(M3UFile::Read(dir.file("list.m3u"), entries));
+    EXPECT_TRUE(entries.empty());
+}
+
 TEST(PlayList, M3UFromOtherProgramsKeepsPendingInfoAcrossMissingFiles) {
     TempDir dir;
     WriteFile(dir.file("one.mp3"), "x");
