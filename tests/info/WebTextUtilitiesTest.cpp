@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/iconv/CodePageText.h"
 #include "info/Base64Text.h"
 #include "info/WebTextUtilities.h"
 #include "platform/openssl/cMD5.h"
@@ -117,3 +118,23 @@ TEST(cMD5, KnownDigests) {
 }
 
 }  // namespace
+
+// Pages declared as UTF-8 come out as valid UTF-8 whatever bytes they hold.
+TEST(CodePageText, Utf8PagesReplaceEveryMalformedByte) {
+    const std::string R = "\xEF\xBF\xBD";
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"caf\xC3\xA9", "caf\xC3\xA9"},
+        {"a\xFD\x96\x96\x96\x96\x96z", "a" + R + R + R + R + R + R + "z"},  // old six-byte form
+        {"\xC0\xAF", R + R},                                               // overlong '/'
+        {"\xED\xA0\x80", R + R + R},                                       // a surrogate
+        {"\xF0\x9F\x8E\xB5", "\xF0\x9F\x8E\xB5"},
+        {"x\xE2\x82", "x" + R + R},                                         // cut at the end
+    };
+    for (const auto& c : cases) {
+        std::string got;
+        EXPECT_TRUE(CodePageText::Decode(c.in, 65001, got));
+        EXPECT_EQ(got, c.out) << c.in;
+    }
+}
