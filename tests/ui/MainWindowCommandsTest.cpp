@@ -284,19 +284,19 @@ TEST_F(MainWindowCommandsTest, FunctionKeysFocusThePanes) {
     PrgAPI::Instance();
     CHarmoriaDlg window;
     window.show();
+    // The window's start step (50 ms after it shows) may open other windows first.
+    QTest::qWait(150);
     window.activateWindow();
     QApplication::setActiveWindow(&window);
     window.GetTree()->setFocus();
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    ASSERT_TRUE(window.GetTree()->hasFocus());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.GetTree()->hasFocus(); }, 2000));
     const std::pair<int, QWidget*> cases[] = {{Qt::Key_F2, window.GetTrackList()},
                                               {Qt::Key_F4, window.GetPlayList()->GetListCtrl()},
                                               {Qt::Key_F1, window.GetTree()}};
     for (const auto& [key, target] : cases) {
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
         QApplication::sendEvent(QApplication::focusWidget(), &release);
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
-        EXPECT_TRUE(target->hasFocus()) << key;
+        EXPECT_TRUE(QTest::qWaitFor([target = target] { return target->hasFocus(); }, 1000)) << key;
     }
 }
 
