@@ -133,7 +133,9 @@ TEST(AppMonitor, CrashedSessionLogIsKeptBeforeTheNewLogOpens) {
     };
     for (const Case& c : cases) {
         TempDir dir;
-        if (c.appmon) ASSERT_TRUE(testsupport::WriteFile(dir.file("appmon.ini"), c.appmon));
+        if (c.appmon) {
+            ASSERT_TRUE(testsupport::WriteFile(dir.file("appmon.ini"), c.appmon));
+        }
         ASSERT_TRUE(testsupport::WriteFile(dir.file("debug.log"), "the old session\n"));
         ASSERT_TRUE(testsupport::WriteFile(dir.file("log.me"), "[QLOG]\nViewer=1\nLogFilePath=debug.log\n"));
         PrgAPI::StartLogging(dir.path());

@@ -166,8 +166,9 @@ TEST_F(SessionJourney, LanguageChangeRelabelsEveryWindow) {
     // The language files have no number for the titles "Sections" and "Information".
     for (int i = 0; i < now.size(); ++i)
         if (english[i] != english[i].section(':', 0, 0) + ":" && english[i] != "pane:Sections" &&
-            english[i] != "pane:Information")
+            english[i] != "pane:Information") {
             EXPECT_TRUE(now[i].contains("[[")) << "still in English: " << now[i].toStdString();
+        }
     // The mini player speaks it too: its tool tip over the playing track.
     ClickIndex(Window().GetTree(), FindIndex(Window().GetTree(), "Anna Vale").isValid()
                                        ? FindIndex(Window().GetTree(), "Anna Vale")

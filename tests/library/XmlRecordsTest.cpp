@@ -311,7 +311,9 @@ TEST_F(XmlRecords, DeeplyNestedDocumentsImportWithoutOverflow) {
         std::string error;
         EXPECT_TRUE(DataRecordsXmlSerializer::Import(file, col, &error)) << c.what << ": " << error;
         ASSERT_EQ(col.size(), c.records) << c.what;
-        if (c.records > 0) EXPECT_EQ(col[0]->track.name, c.title) << c.what;
+        if (c.records > 0) {
+            EXPECT_EQ(col[0]->track.name, c.title) << c.what;
+        }
     }
 }
 

@@ -305,6 +305,8 @@ TEST(FileNameParser, RenameWhoseStoreFailsMovesTheFileBack) {
         EXPECT_EQ(std::filesystem::exists(from), !stored);
         EXPECT_EQ(std::filesystem::exists(dir.file("New.mp3")), stored);
         EXPECT_EQ(to, stored ? dir.file("New.mp3") : from);
-        if (!stored) EXPECT_NE(error.find("library could not be updated"), std::string::npos) << error;
+        if (!stored) {
+            EXPECT_NE(error.find("library could not be updated"), std::string::npos) << error;
+        }
     }
 }
