@@ -100,6 +100,7 @@ CStatusBarChDlg::CStatusBarChDlg(QWidget* parent)
         jumping->setParent(s);
         s->setStyle(jumping);
     }
+    m_position->installEventFilter(this);
     for (auto*& meter : m_meters) meter = MakeMeter(this);
     m_stateIcon = new QLabel(this);
     m_title = new QLabel(this);
@@ -202,6 +203,15 @@ QToolButton* CStatusBarChDlg::MakeButton(const QIcon& icon) {
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
     return b;
+}
+
+bool CStatusBarChDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_position && event->type() == QEvent::MouseButtonPress && m_player && !m_position->isSliderDown()) {
+        MediaPlayerEngine* engine = m_player->GetEngine();
+        m_position->setRange(0, static_cast<int>(engine->GetMediaLength() * 1000));
+        m_position->setValue(static_cast<int>(engine->GetMediaPos() * 1000));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CStatusBarChDlg::ReloadStrings() {

@@ -70,6 +70,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // A press on the position slider first takes the playing item's length, so a click in
+    // the groove just after a track started jumps within that track.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Arrange();

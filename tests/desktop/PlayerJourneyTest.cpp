@@ -14,6 +14,10 @@
 #include "ui/CStatusBarChDlg.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QSlider>
@@ -196,6 +200,23 @@ TEST_F(PlayerJourney, PlayListAndPositionSurviveARestart) {
     Click(position, QPoint(position->width() / 2, position->height() / 2));
     WaitFor([&] { return Engine().GetMediaPos() > 1.0; }, 2000);
     const double at = Engine().GetMediaPos();
+    // The time is kept only with Options, Media Player, "Also the time".
+    OnNextModal([&](QWidget* dlg) {
+        auto* pages = dlg->findChild<QListWidget*>("pages");
+        ASSERT_NE(pages, nullptr);
+        const auto items = pages->findItems("Media Player", Qt::MatchExactly);
+        ASSERT_FALSE(items.isEmpty());
+        Click(pages->viewport(), pages->visualItemRect(items.first()).center());
+        QCheckBox* keepTime = nullptr;
+        for (QCheckBox* c : dlg->findChildren<QCheckBox*>())
+            if (c->text() == "Also the time" && c->isVisible()) keepTime = c;
+        ASSERT_NE(keepTime, nullptr);
+        if (!keepTime->isChecked()) Click(keepTime, QPoint(8, keepTime->height() / 2));
+        EXPECT_TRUE(keepTime->isChecked());
+        ClickCenter(dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+    });
+    ChooseMainMenu("Harmoria", "Options...");
+    ASSERT_TRUE(WaitFor([] { return !QApplication::activeModalWidget(); }, 5000));
 
     Restart();
     ASSERT_TRUE(WaitFor([] { return PrgAPI::Instance()->HasMediaPlayer(); }, 3000));
