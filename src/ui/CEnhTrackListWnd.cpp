@@ -18,10 +18,10 @@ CEnhTrackListWnd::CEnhTrackListWnd(CMainListCtrl* list, PrgAPI* api, QWidget* pa
       m_api(api),
       m_colors({{"Bk", kNoColor}, {"Text", kNoColor}, {"TextTitle", kNoColor}, {"TextTitleSh", kNoColor}}) {
     m_search = new QLineEdit(this);
-    m_search->setPlaceholderText(QString::fromStdString(Str(145, "Quick") + " " + Str(146, "Search")));
     m_search->setClearButtonEnabled(true);
-    m_play = new QPushButton(QString::fromStdString(Str(147, "Play")), this);
-    m_enqueue = new QPushButton(QString::fromStdString(Str(148, "Enqueue")), this);
+    m_play = new QPushButton(this);
+    m_enqueue = new QPushButton(this);
+    ReloadStrings();
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("TrackListTitle"));
     m_title->setTextFormat(Qt::RichText);
@@ -89,6 +89,12 @@ QString CEnhTrackListWnd::ToRichText(const std::string& title) {
         rest = rest.mid(close + 4);
     }
     return out;
+}
+
+void CEnhTrackListWnd::ReloadStrings() {
+    m_search->setPlaceholderText(QString::fromStdString(Str(145, "Quick") + " " + Str(146, "Search")));
+    m_play->setText(QString::fromStdString(Str(147, "Play")));
+    m_enqueue->setText(QString::fromStdString(Str(148, "Enqueue")));
 }
 
 void CEnhTrackListWnd::SetTitle(const std::string& title) {

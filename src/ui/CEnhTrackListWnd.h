@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/HMCtrlStrings.h"
+
 #include "appearance/CtrlColorSet.h"
 
 class CMainListCtrl;
@@ -15,13 +17,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class CEnhTrackListWnd : public QWidget, public ICtrlColors {
+class CEnhTrackListWnd : public QWidget, public ICtrlColors, public HMCtrlStrings {
     Q_OBJECT
 public:
     // The container shows `list` and takes it as its child.
     CEnhTrackListWnd(CMainListCtrl* list, PrgAPI* api, QWidget* parent = nullptr);
 
     CMainListCtrl* List() { return m_list; }
+    // The search cue and the two buttons in the current language.
+    void ReloadStrings() override;
     // The title line; texts between "<s>" and "</s>" are emphasised.
     void SetTitle(const std::string& title);
     QString TitleHtml() const;

@@ -78,6 +78,11 @@ void DesktopJourney::SetUp() {
 }
 
 void DesktopJourney::TearDown() {
+    // The end state as a person sees it: a window just restored is drawn first.
+    if (m_app && m_app->MainWindow() && m_app->MainWindow()->isVisible()) {
+        QTest::qWaitForWindowExposed(m_app->MainWindow(), 2000);
+        Pause(300);
+    }
     Screenshot();
     if (m_app) {
         if (QWidget* w = QApplication::activeModalWidget()) w->close();

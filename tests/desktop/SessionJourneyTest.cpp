@@ -73,6 +73,8 @@ protected:
                 if (!i->isSeparator()) out << "menu:" + i->text();
         for (CHarmoriaPane* p : {w.GetSectionsPane(), w.GetPlayListPane(), w.GetTrackListPane(), w.GetViewerPane()})
             out << "pane:" + p->CaptionText();
+        for (QPushButton* b : w.GetTrackListPane()->findChildren<QPushButton*>()) out << "button:" + b->text();
+        for (QLineEdit* e : w.GetTrackListPane()->findChildren<QLineEdit*>()) out << "cue:" + e->placeholderText();
         QHeaderView* header = w.GetTrackList()->horizontalHeader();
         for (int c = 0; c < header->count(); ++c)
             if (!header->isSectionHidden(c)) out << "column:" + w.GetTrackList()->model()->headerData(c, Qt::Horizontal).toString();
