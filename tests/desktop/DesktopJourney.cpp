@@ -80,7 +80,7 @@ void DesktopJourney::SetUp() {
 void DesktopJourney::TearDown() {
     // The end state as a person sees it: a window just restored is drawn first.
     if (m_app && m_app->MainWindow() && m_app->MainWindow()->isVisible()) {
-        QTest::qWaitForWindowExposed(m_app->MainWindow(), 2000);
+        [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(m_app->MainWindow(), 2000);
         Pause(300);
     }
     Screenshot();

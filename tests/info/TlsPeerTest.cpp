@@ -18,17 +18,6 @@
 
 namespace {
 
-bool CanConnect(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    return ok;
-}
-
 // A TLS server on 127.0.0.1 with a self-signed certificate nobody trusts: the request must
 // fail rather than talk to an unverified peer.
 TEST(TlsPeer, UntrustedCertificateIsRefused) {
@@ -53,7 +42,7 @@ TEST(TlsPeer, UntrustedCertificateIsRefused) {
     }
     bool up = false;
     for (int i = 0; i < 200 && !up; ++i) {
-        up = CanConnect(port);
+        up = testsupport::CanConnectLocal(port);
         if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     std::string page;

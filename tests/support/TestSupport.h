@@ -29,6 +29,9 @@ int RunProgram(const std::vector<std::string>& argv, std::string* capturedStdout
 bool MakeTone(const std::string& path, double frequency, double seconds, double dbfs = -6.0,
               const std::vector<std::string>& extraArgs = {});
 
+// True when something listens on 127.0.0.1 at port (a server the test started is up).
+bool CanConnectLocal(int port);
+
 std::string ReadFile(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& data);
 

@@ -21,17 +21,6 @@
 
 namespace {
 
-bool CanConnect(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<uint16_t>(port));
-    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-    close(fd);
-    return ok;
-}
-
 // openssl s_server in its file mode: each file of the folder holds a whole HTTP reply.
 class LocalTlsServer {
 public:
@@ -57,7 +46,7 @@ public:
             _exit(127);
         }
         for (int i = 0; i < 200 && m_pid > 0 && !m_up; ++i) {
-            m_up = CanConnect(m_port);
+            m_up = testsupport::CanConnectLocal(m_port);
             if (!m_up) std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
     }
