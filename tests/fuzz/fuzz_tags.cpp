@@ -1,8 +1,8 @@
 // The tag reader over generated files: the first byte picks the file's extension (and so the
 // reader TagLib uses); the rest is the file, padded to 1 KiB because smaller files are not read
-// at all. Seeds are tiny valid files to mutate. The read goes as deep as the default (tags, then
-// the name): the deeper length probes hand the file to FFmpeg, whose own faults on damaged
-// files (a 1 KiB WAV that makes it allocate 2 GB) would stall the run without testing our code.
+// at all. Seeds are tiny valid files to mutate. The read goes to the deepest level: tags, the
+// name, then the decoder's and the prober's length, so damaged headers reach FFmpeg as a scan
+// would hand them over.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string name = std::string("01 - Artist - Title") + kExtensions[selector & 0x0F];
     const std::string path = FuzzScratch::Get().Write(name, bytes);
     static EnhTagLibTagger tagger;
+    static const bool deepest = (tagger.SetOption(0, 100), true);
+    (void)deepest;
     TagInfo info;
     tagger.Read(path, info);
     return 0;

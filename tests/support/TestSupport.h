@@ -35,4 +35,7 @@ bool CanConnectLocal(int port);
 std::string ReadFile(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& data);
 
+// The process's peak resident memory so far, in KiB (what a check of a memory blow-up reads).
+long PeakResidentKiB();
+
 }  // namespace testsupport

@@ -10,6 +10,8 @@ namespace {
 // another ABI.
 #define HARMORIA_SONAME(lib, major) "lib" lib ".so." AV_STRINGIFY(major)
 
+constexpr size_t kMaxSingleAllocation = size_t{256} << 20;
+
 FfmpegApi Load() {
     FfmpegApi api;
     // Each library stays loaded for the life of the process (FFmpeg keeps global state).
@@ -31,6 +33,10 @@ FfmpegApi Load() {
             return api;
         }
     }
+    // A damaged header can claim gigabytes (a WAV INFO chunk of 3 GB in a 1 KiB file makes
+    // FFmpeg zero 1.9 GB before it looks further). No single buffer of a sound file, a cover
+    // picture or a video frame comes near this cap; past it FFmpeg fails the open instead.
+    api.av_max_alloc(kMaxSingleAllocation);
     api.loaded = true;
     return api;
 }

@@ -200,6 +200,23 @@ TEST_F(AudioStreamTest, OpenFailuresSayWhy) {
     EXPECT_FALSE(AudioStream::OpenModule(dir->file("tone.wav"), AudioStream::DecodeOnly));
 }
 
+// A 1 KiB WAV whose INFO list claims 3 GB once made the decoder zero 1.9 GB before giving
+// up; the open now fails without that, so a library scan over such a file stays small.
+TEST_F(AudioStreamTest, HeaderClaimingGigabytesIsRefusedWithoutTakingThem) {
+    static const unsigned char kHeader[] = {
+        'R', 'I', 'F', 'F', 0x28, 0x02, 0x00, 0x00, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 0x10, 0x00,
+        0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x40, 0x1f, 0x00, 0x00, 0x40, 0x1f, 0x00, 0x00, 0x01, 0x00,
+        0x08, 0x00, 'L', 'I', 'S', 'T', 0x6c, 0x00, 0x00, 0xb5, 'I', 'N', 'F', 'O', 'I', 'A', 'R', 'T',
+        0x07, 0x00, 0x00, 't', 0x00, 0x00, 'I', 0x03, 'R', 'D', 0x05, 0x00, 0x80, 0x80, 0x80, 0x80};
+    std::string bytes(reinterpret_cast<const char*>(kHeader), sizeof kHeader);
+    bytes.resize(1024, '\0');
+    const std::string path = dir->file("claims-gigabytes.wav");
+    testsupport::WriteFile(path, bytes);
+    const long before = testsupport::PeakResidentKiB();
+    AudioStream::ProbeLength(path);
+    EXPECT_LT(testsupport::PeakResidentKiB() - before, 512L * 1024);
+}
+
 TEST_F(AudioStreamTest, NamesWithColonsAndSpacesAreFiles) {
     std::string odd = dir->file("a:b c#?.wav");
     ASSERT_EQ(RunProgram({"cp", dir->file("tone.wav"), odd}), 0);
