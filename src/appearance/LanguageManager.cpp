@@ -4,6 +4,7 @@
 #include "appearance/LanguageSerialization.h"
 #include "core/FileSystem.h"
 #include "core/Qlog.h"
+#include "core/SystemLanguage.h"
 
 #include <algorithm>
 #include <cstring>
@@ -174,14 +175,5 @@ std::string LanguageManager::GetLanguagesFolder() const {
 }
 
 int LanguageManager::LangIdFromLocale(const std::string& locale) {
-    static const std::pair<const char*, int> kCodes[] = {
-        {"ar", 1},  {"bg", 2},  {"ca", 3},  {"zh", 4},  {"cs", 5},  {"da", 6},  {"de", 7},  {"el", 8},
-        {"en", 9},  {"es", 10}, {"fi", 11}, {"fr", 12}, {"he", 13}, {"hu", 14}, {"is", 15}, {"it", 16},
-        {"ja", 17}, {"ko", 18}, {"nl", 19}, {"no", 20}, {"nb", 20}, {"nn", 20}, {"pl", 21}, {"pt", 22},
-        {"ro", 24}, {"ru", 25}, {"hr", 26}, {"sk", 27}, {"sq", 28}, {"sv", 29}, {"th", 30}, {"tr", 31}};
-    const std::string code = locale.substr(0, locale.find_first_of("_.@"));
-    for (const auto& [c, id] : kCodes) {
-        if (code == c) return id;
-    }
-    return -1;
+    return SystemLanguage::PrimaryLangId(locale);
 }

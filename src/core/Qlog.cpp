@@ -3,11 +3,14 @@
 // another thread is deleting, and lines never interleave.
 #include "core/Qlog.h"
 
+#include "core/AutoWindowViewer.h"
+#include "core/CopyDataViewer.h"
 #include "core/DebugViewer.h"
 #include "core/FileViewer.h"
 #include "core/IniAppSettings.h"
 #include "core/MultiViewer.h"
 #include "core/PrunnedFileViewer.h"
+#include "core/SystemLanguage.h"
 #include "platform/log/PlatformLog.h"
 
 #include <atomic>
@@ -20,6 +23,7 @@
 #include <ctime>
 #include <fstream>
 #include <sys/sysinfo.h>
+#include <sys/wait.h>
 #include <sys/utsname.h>
 #include <thread>
 #include <unistd.h>
@@ -69,6 +73,47 @@ std::string BesideConfig(const std::string& configPath, const std::string& name)
     size_t slash = configPath.rfind('/');
     if (slash == std::string::npos) return name;
     return configPath.substr(0, slash + 1) + name;
+}
+
+// Starts the external viewer program by itself (no shell, no arguments) and lets it run on
+// its own: the middle child ends at once, so nothing is left to reap.
+bool StartDetached(const std::string& program) {
+    std::string copy = program;
+    char* argv[] = {copy.data(), nullptr};
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        setsid();
+        if (fork() == 0) {
+            execv(argv[0], argv);
+            _exit(127);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The external viewer's window, or after starting its program (appmon.ini beside the
+// configuration file, section "QlogDebugger2", value "Path") the window it opens.
+AViewer* ExternalViewer(const std::string& configPath) {
+    const std::string socket = CopyDataViewer::DefaultSocketPath();
+    if (CopyDataViewer::WindowExists(socket)) return new CopyDataViewer(socket);
+    std::string program;
+    const std::string monitor = BesideConfig(configPath, "appmon.ini");
+    if (!configPath.empty() && access(monitor.c_str(), R_OK) == 0) {
+        IniAppSettings ini;
+        ini.Open(monitor);
+        ini.ReadString(CopyDataViewer::kWindowName, "Path", program, "");
+    }
+    if (program.empty() || !StartDetached(program)) return nullptr;
+    for (int waited = 0; waited < 1000; waited += 50) {
+        usleep(50 * 1000);
+        if (CopyDataViewer::WindowExists(socket)) return new CopyDataViewer(socket);
+    }
+    return nullptr;
 }
 
 struct LocalNow {
@@ -339,7 +384,7 @@ void Qlog::AddViewer(AViewer* viewer) {
     Log("@@ MemInfo: %ld / %ld (Mb)\r\n", availMb, totalMb);
     // There is no system Windows folder here; the line keeps its place with no value.
     Log("@@ <WINDIR>: %s\r\n", "");
-    Log("@@ SysDefLangID: %d\r\n", 0);
+    Log("@@ SysDefLangID: %d\r\n", SystemLanguage::DefaultLangId());
     Log("@@ ---\r\n");
 }
 
@@ -390,13 +435,16 @@ AViewer* Qlog::CreateViewer(int type, const std::string& configPath) {
     };
     switch (type) {
         case 0:
-            // No external viewer program exists here: a debugger gets the lines on stderr,
-            // otherwise they go to "debug.log".
+            if (AViewer* external = ExternalViewer(configPath)) return external;
+            // No external viewer: a debugger gets the lines on stderr, otherwise they go
+            // to "debug.log".
             if (DebuggerAttached()) return new DebugViewer();
             return new FileViewer(BesideConfig(configPath, "debug.log"));
         case 1: return new FileViewer(logFilePath());
         case 2: return new DebugViewer();
         case 3:
+            // Only the desktop program can open windows.
+            if (AutoWindowViewer::HasWindowFactory()) return new AutoWindowViewer();
             Instance()->Log("@1 Qlog::CreateViewer. Viewer 3 (a window of its own) is not available; no viewer\r\n");
             return nullptr;
         case 4: return new PrunnedFileViewer(logFilePath(), 10);

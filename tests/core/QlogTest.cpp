@@ -199,8 +199,14 @@ TEST(Qlog, ScopeTrace) {
 TEST(Qlog, BannerAndViewerLimit) {
     Qlog* log = Qlog::Instance();
     log->Reset();
+    // The language id of the banner comes from the user's locale.
+    const char* oldLocale = getenv("LC_ALL");
+    const std::string savedLocale = oldLocale ? oldLocale : "";
+    setenv("LC_ALL", "en_GB.UTF-8", 1);
     auto first = std::make_shared<CapturedLines>();
     log->AddViewer(new CaptureViewer(first));
+    if (oldLocale) setenv("LC_ALL", savedLocale.c_str(), 1);
+    else unsetenv("LC_ALL");
     auto banner = first->Take();
     ASSERT_EQ(banner.size(), 6u);
     EXPECT_TRUE(std::regex_match(banner[0], std::regex(R"(\[SYS\] ------Start Logging: \d+-\d+-\d{4} \d\d:\d\d:\d\d \.\d{3}ms\r\n)")))
@@ -208,7 +214,7 @@ TEST(Qlog, BannerAndViewerLimit) {
     EXPECT_TRUE(std::regex_match(banner[1], std::regex(R"(\[SYS\] VersionInfo: \d+\.\d+\.\d+\r\n)"))) << banner[1];
     EXPECT_TRUE(std::regex_match(banner[2], std::regex(R"(\[SYS\] MemInfo: \d+ / \d+ \(Mb\)\r\n)"))) << banner[2];
     EXPECT_EQ(banner[3], "[SYS] <WINDIR>: \r\n");
-    EXPECT_EQ(banner[4], "[SYS] SysDefLangID: 0\r\n");
+    EXPECT_EQ(banner[4], "[SYS] SysDefLangID: 2057\r\n");
     EXPECT_EQ(banner[5], "[SYS] ---\r\n");
 
     std::vector<std::shared_ptr<CapturedLines>> sinks{first};
@@ -297,6 +303,8 @@ TEST(Qlog, CrashLogKeepsLastFifteenLines) {
 
 TEST(Qlog, CreateViewerTypes) {
     TempDir dir;
+    // No external viewer of the user's may answer: a runtime folder of the test's own.
+    testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", dir.path());
     std::string config = dir.file("log.me");
     WriteFile(config, "[QLOG]\nLogFilePath=mine.log\n");
     struct Case {

@@ -35,6 +35,21 @@ bool CanConnectLocal(int port);
 std::string ReadFile(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& data);
 
+// Sets an environment variable (null value: removes it) for its lifetime, then puts back
+// what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ScopedEnv(const char* name, const std::string& value) : ScopedEnv(name, value.c_str()) {}
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name, m_old;
+    bool m_had;
+};
+
 // The process's peak resident memory so far, in KiB (what a check of a memory blow-up reads).
 long PeakResidentKiB();
 
