@@ -33,6 +33,8 @@
 #include "library/DbDateTime.h"
 #include "library/RandomTracks.h"
 #include "library/SQLManager.h"
+#include "playback/FullTracksPlayList.h"
+#include "playback/ImplPlayList.h"
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
@@ -47,6 +49,7 @@ namespace {
 
 constexpr int kOperationFailed = 227;
 constexpr int kSuccess = 441;
+constexpr int kTaggingCaption = 336;  // "Tagging"
 constexpr size_t kUserLogSize = 101;
 
 enum CollectionKind { kLocal = 1, kMedia = 2, kNet = 3, kVirtual = 4, kRemovable = 5, kAudioCD = 6 };
@@ -118,7 +121,8 @@ int ActionManager::TagTracks(const FullTrackRecordCollection& tracks, const TagI
     int written = 0;
     for (size_t i = 0; i < tracks.size(); ++i) {
         std::string location = tracks[i]->track.location;
-        m_api->ShowProgress("", location, static_cast<float>(i) / static_cast<float>(tracks.size()));
+        m_api->ShowProgress(m_api->GetString(kTaggingCaption), location,
+                            static_cast<float>(i) / static_cast<float>(tracks.size()));
         if (PathFileExistsEx(location, tracks[i]->collection.type, false) && TagTrack(location, tag)) ++written;
     }
     m_api->ShowProgress("", "", 0.0f);
@@ -317,6 +321,16 @@ bool ActionManager::ExternalOpen(const FullTrackRecordCollection& tracks) {
     return true;
 }
 
+bool ActionManager::GetTempFile(std::string& path, const std::string* name) {
+    // Only a name: a path or ".." would lead out of the private folder.
+    if (name && (name->empty() || name->find('/') != std::string::npos || *name == "." || *name == ".."))
+        return false;
+    const std::string& folder = FileSystem::PrivateTempFolder();
+    if (folder.empty()) return false;
+    path = folder + (name ? *name : std::string("HM1.tmp"));
+    return true;
+}
+
 // ---- Player and play lists ----
 
 bool ActionManager::InsertMedia(MediaPlayer* player, const FullTrackRecordCollection& tracks, int position) {
@@ -381,6 +395,20 @@ bool ActionManager::SavePlayList(MediaPlayer* player) {
     if (!player || !player->GetPlayList() || !ui || !ui->ChooseFile(true, "m3u", "m3u Files (*.m3u)|*.m3u|", path))
         return false;
     return player->GetPlayList()->SaveM3U(path) == 1;
+}
+
+FullTracksPlayList* ActionManager::GetFullTracksList(MediaPlayer* player) {
+    if (!player) return nullptr;
+    MediaPlayList* list = player->GetPlayList();
+    if (auto* impl = dynamic_cast<ImplPlayList*>(list)) return impl->GetFullTracksList();
+    return dynamic_cast<FullTracksPlayList*>(list);
+}
+
+bool ActionManager::GetFullTrackRecordFromPlayer(FullTrackRecordSP& track, MediaPlayer* player, int index) {
+    FullTracksPlayList* list = GetFullTracksList(player);
+    if (!list) return false;
+    track = list->GetFullTrack(index);
+    return track != nullptr;
 }
 
 bool ActionManager::GetFullTrackRecordByLocation(FullTrackRecordSP& track, const std::string& location) {
@@ -496,6 +524,10 @@ void ActionManager::LogUserMessage(const std::string& text, const std::string&, 
 std::vector<std::string> ActionManager::GetUserLog() const {
     std::lock_guard<std::mutex> lock(m_logLock);
     return {m_userLog.begin(), m_userLog.end()};
+}
+
+void ActionManager::SaveSettings() {
+    if (AppUserInterface* ui = PrgAPI::GetUserInterface()) ui->SaveMiniPlayerSettings();
 }
 
 bool ActionManager::ShowUsersLog() {
@@ -741,7 +773,8 @@ bool ActionManager::ShowMultipleTrackPropertiesDlg(FullTrackRecordCollection& tr
     if (tag.ValidFields == 0) return false;
     for (size_t i = 0; i < tracks.size(); ++i) {
         FullTrackRecordSP& t = tracks[i];
-        m_api->ShowProgress("", t->track.location, static_cast<float>(i) / static_cast<float>(tracks.size()));
+        m_api->ShowProgress(m_api->GetString(kTaggingCaption), t->track.location,
+                            static_cast<float>(i) / static_cast<float>(tracks.size()));
         if (!sql->UpdateTrackFromTagInfo(t->track.ID, t->track.collectionID, t->track.location, tag)) continue;
         // The list shows the records it holds: give them what the library now has.
         FullTrackRecordSP fresh;

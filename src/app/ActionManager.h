@@ -14,6 +14,7 @@
 #include "platform/taglib/TagInfo.h"
 #include "tracking/PlayHistoryCounter.h"
 
+class FullTracksPlayList;
 class MediaPlayer;
 class PrgAPI;
 struct PropertyPicturePage;
@@ -57,6 +58,10 @@ public:
     bool CopyPathNameToClipboard(const std::string& location, int collectionType);
     bool ExploreTrack(const std::string& location, int collectionType);
     bool ExternalOpen(const FullTrackRecordCollection& tracks);
+    // A path in the process's private temporary folder: the name given, or "HM1.tmp"
+    // without one (the file is not made). False when the folder cannot be had or the name
+    // is not a plain file name.
+    bool GetTempFile(std::string& path, const std::string* name = nullptr);
 
     // ---- Player and play lists ----
     bool InsertMedia(MediaPlayer* player, const FullTrackRecordCollection& tracks, int position);
@@ -68,6 +73,11 @@ public:
     // The user picks an M3U file; position -1 replaces the list.
     bool InsertPlayList(MediaPlayer* player, int position);
     bool SavePlayList(MediaPlayer* player);
+    // The player's list of library tracks; nullptr when it has another kind of list.
+    FullTracksPlayList* GetFullTracksList(MediaPlayer* player);
+    // The library record of the play-list item at index; false out of range or when the
+    // list holds no library records.
+    bool GetFullTrackRecordFromPlayer(FullTrackRecordSP& track, MediaPlayer* player, int index);
     bool GetFullTrackRecordByLocation(FullTrackRecordSP& track, const std::string& location);
     void GetRelativeRandomTrackFilter(TracksFilter& filter, const FullTrackRecord& track, int relation);
     bool GetRandomTrackCollection(FullTrackRecordCollection& tracks, const TracksFilter& filter, int count);
@@ -114,6 +124,8 @@ public:
     std::vector<std::string> GetUserLog() const;
     // Writes the log to "applog.txt" in the temporary folder and opens it.
     bool ShowUsersLog();
+    // The windows the action manager keeps write their settings (the mini player's place).
+    void SaveSettings();
     // The track list's tool tip for a library track, as HTML whose texts are escaped; false
     // when it isn't in the library.
     bool GetToolTipText(const std::string& location, std::string& text);

@@ -20,6 +20,12 @@ public:
     virtual ~AppUserInterface() = default;
     // type and result: the PrgAPI::MB_* and PrgAPI::ID* values.
     virtual int MessageBox(const std::string& text, const std::string& caption, int type) = 0;
+    // The same with a "Help" link that opens the guide at the topic (the box stays open).
+    virtual int MessageBoxWithHelp(const std::string& text, const std::string& caption, int type,
+                                   const std::string& helpTopic) {
+        (void)helpTopic;
+        return MessageBox(text, caption, type);
+    }
     // With an empty title and text the window hides. fraction 0..1. onCancel (may be
     // empty) is called when the user cancels.
     virtual void ShowProgress(const std::string& title, const std::string& text, float fraction,
@@ -35,6 +41,8 @@ public:
     virtual bool SetClipboardFiles(const std::vector<std::string>& paths) { (void)paths; return false; }
     // Opens the file with the user's application for it.
     virtual bool OpenWithDefaultApp(const std::string& path) { (void)path; return false; }
+    // Opens the address (file://, http, https) in the desktop's browser.
+    virtual bool OpenUrl(const std::string& url) { (void)url; return false; }
     // Opens the file manager with the file selected (or its folder).
     virtual bool ShowInFileManager(const std::string& path) { (void)path; return false; }
     // A folder chosen by the user, starting at `start`; false when cancelled.
@@ -45,6 +53,8 @@ public:
     // The mini player: shown or hidden as option MiniPlayer/"Behaviour" says (show: the
     // caller's wish where the option leaves it to the caller), its options applied.
     virtual void UpdateMiniPlayer(bool show) { (void)show; }
+    // The mini player, when it exists, writes its settings (its place on the screen).
+    virtual void SaveMiniPlayerSettings() {}
     // A file to open (save false) or to write (save true) with that extension; false when cancelled.
     virtual bool ChooseFile(bool save, const std::string& extension, const std::string& filter, std::string& path) {
         (void)save, (void)extension, (void)filter, (void)path;

@@ -40,6 +40,7 @@
 #include "tracking/MultiTracker.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <unistd.h>
@@ -551,6 +552,7 @@ void PrgAPI::SaveOptions() {
         const std::string path = m_pLanguageManager->GetCurrentLanguagePath();
         m_pAppSettings->WriteString("General", "Language", path.empty() ? "@RES@" : path);
     }
+    if (m_pActionManager) m_pActionManager->SaveSettings();
     if (m_pSkinManager) m_pSkinManager->SaveSkinSetting(*m_pAppSettings);
     if (m_pInfoProviderFactory) m_pInfoProviderFactory->SaveSettings();
     if (m_pHotKeyManager) m_pHotKeyManager->SaveSettings(*m_pAppSettings);
@@ -670,6 +672,12 @@ int PrgAPI::NotifyUser(const std::string& text, const std::string& title, int ty
     TRACE("@3 PrgAPI::NotifyUser. %s: %s\r\n", title.c_str(), text.c_str());
     GetActionManager()->LogUserMessage(text, title, type);
     if (m_pNotificationTarget) return m_pNotificationTarget->ShowMessage(text, title, type);
+int PrgAPI::MessageBoxWithHelpById(int textId, int captionId, int type, const std::string& helpTopic) {
+    if (!g_ui) return MessageBoxById(textId, captionId, type);
+    return g_ui->MessageBoxWithHelp(GetString(textId), captionId < 1 ? std::string() : GetString(captionId), type,
+                                    helpTopic);
+}
+
     return 0;
 }
 
@@ -692,6 +700,67 @@ void PrgAPI::ShowProgress(const std::string& title, const std::string& text, flo
 
 bool PrgAPI::IsNew(std::time_t added, bool force, std::time_t now) const {
     const int days = m_options[OPT_GEN_NewTracksDays];
+// ---- Help ----
+
+namespace {
+// Percent-encodes everything of a path or anchor but the unreserved characters and "/".
+std::string UrlPart(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '/') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
+}
+}  // namespace
+
+std::string PrgAPI::GetHelpFile() {
+    for (const std::string& folder : {g_homeFolder, HomeFolder::InstalledDataFolder()}) {
+        if (folder.empty()) continue;
+        const std::string path = HomeFolder::Join(folder, "help/index.html");
+        if (access(path.c_str(), R_OK) == 0) return path;
+    }
+    return std::string();
+}
+
+std::string PrgAPI::GetHelpUrl(const std::string& topic) {
+    const std::string file = GetHelpFile();
+    if (file.empty() || file[0] != '/') return std::string();
+    std::string url = "file://" + UrlPart(file);
+    if (!topic.empty()) url += "#" + UrlPart(topic);
+    return url;
+}
+
+std::string PrgAPI::GetWebPageAddress(const std::string& topic) {
+    std::string address;
+    if (!topic.empty()) GetAppSettings()->ReadString("WebPages", topic, address, "");
+    // Only web pages: a settings file must not make the help buttons run or open anything else.
+    std::string scheme = address.substr(0, address.find(':'));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return tolower(c); });
+    const bool web = address.find("://") == scheme.size() && (scheme == "http" || scheme == "https");
+    return web ? address : std::string();
+}
+
+bool PrgAPI::OpenWebHelp(int kind, const std::string& topic, const std::string& extra) {
+    (void)extra;  // the guide has one page per topic; nothing further to pass
+    std::string url;
+    if (kind == HELP_Guide) url = GetHelpUrl(topic);
+    else if (kind == HELP_Navigate) url = GetWebPageAddress(topic);
+    else return false;
+    if (url.empty()) {
+        TRACE("@1 PrgAPI::OpenWebHelp. Nothing to open for '%s' (kind %d)\r\n", topic.c_str(), kind);
+        return false;
+    }
+    TRACE("@3 PrgAPI::OpenWebHelp. %s\r\n", url.c_str());
+    return g_ui && g_ui->OpenUrl(url);
+}
+
     if (days == 0 && !force) return false;
     return std::difftime(now, added) / 86400.0 < days;
 }

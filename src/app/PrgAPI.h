@@ -170,10 +170,28 @@ public:
     int NotifyUser(const std::string& text, const std::string& title, int type);
     int NotifyUserById(int textId, int titleId, int type);
     // Empty title and text hide the window.
+    // A message box with a "Help" link to the guide's topic (OpenWebHelp kind 0).
+    int MessageBoxWithHelpById(int textId, int captionId, int type, const std::string& helpTopic);
     void ShowProgress(const std::string& title, const std::string& text, float fraction,
                       std::function<void()> onCancel = {});
 
     // ---- Helpers ----
+    // Kinds of OpenWebHelp.
+    enum : int { HELP_Guide = 0, HELP_Navigate = 1 };
+    // Kind 0: the user guide installed with the program, at the topic's anchor (the start
+    // of the guide for an empty topic). Kind 1: the web page that the settings name for the
+    // topic (section "WebPages", key = topic), http or https only. The desktop's browser
+    // opens it; false when there is nothing to open or the desktop could not open it.
+    bool OpenWebHelp(int kind, const std::string& topic, const std::string& extra = std::string());
+    // The guide's file: "help/index.html" of the home folder when there is one, else the
+    // installed one ("" when neither exists).
+    static std::string GetHelpFile();
+    // file:// address of the guide at the topic's anchor ("" without a guide).
+    static std::string GetHelpUrl(const std::string& topic);
+    // The address of a web page named by a topic; "" when none is set (or it is not
+    // http or https).
+    std::string GetWebPageAddress(const std::string& topic);
+
     // RatingFromStars and StarsFromRating (library/DataRecords.h) under the names the windows use.
     static int Stars2Rating(double stars) { return RatingFromStars(stars); }
     static double Rating2Stars(int rating) { return StarsFromRating(rating); }

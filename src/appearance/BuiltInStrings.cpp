@@ -249,6 +249,8 @@ const Entry kStrings[] = {
     {527, "Check"},
     {530, "Harmoria can use its online service to look up information about your music. Do you want to enable it?"},
     {531, "Focus"},
+    {560, "User Guide"},
+    {561, "Log Window"},
 };
 
 }  // namespace

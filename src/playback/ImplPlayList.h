@@ -31,6 +31,8 @@ public:
         return m_list->InsertFullTrack(track, index);
     }
     FullTrackRecordSP GetFullTrack(int index) override { return m_list->GetFullTrack(index); }
+    // The list of library tracks it forwards to.
+    FullTracksPlayList* GetFullTracksList() { return m_list.get(); }
 
 private:
     std::unique_ptr<FullTracksPlayList> m_list;

@@ -2,7 +2,9 @@
 #include "AppTestSupport.h"
 #include "app/ActionManager.h"
 #include "app/PrgAPI.h"
+#include "core/FileSystem.h"
 #include "library/SQLManager.h"
+#include "playback/FullTracksPlayList.h"
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
@@ -227,4 +229,59 @@ TEST_F(ActionManagerTest, ToolTipEscapesTagTexts) {
     EXPECT_NE(text.find("&lt;b&gt;x&lt;/b&gt;&lt;img"), std::string::npos) << text;
     EXPECT_EQ(text.find("<img"), std::string::npos) << text;
     EXPECT_EQ(text.find("<b>x"), std::string::npos) << text;
+}
+
+TEST_F(ActionManagerTest, TaggingSeveralTracksShowsItsCaptionInTheProgressWindow) {
+    FullTrackRecordSP a = Track("A"), b = Track("B");
+    api->SetOption(OPT_TAG_Enabled, 1);
+    TagInfo tag;
+    tag.Album = "Retagged";
+    tag.ValidFields = TIF_Album;
+    EXPECT_EQ(actions->TagTracks({a, b}, tag), 2);
+    ASSERT_EQ(ui.progress.size(), 3u);
+    EXPECT_EQ(ui.progress[0], "Tagging|" + a->track.location + "|0.000000");
+    EXPECT_EQ(ui.progress[1], "Tagging|" + b->track.location + "|0.500000");
+    EXPECT_EQ(ui.progress[2], "||0.000000") << "the window closes at the end";
+    EXPECT_EQ(FileTags(b->track.location).Album, "Retagged");
+}
+
+TEST_F(ActionManagerTest, TemporaryFilesLieInTheProcessesOwnFolder) {
+    const std::string& folder = FileSystem::PrivateTempFolder();
+    ASSERT_FALSE(folder.empty());
+    std::string path;
+    ASSERT_TRUE(actions->GetTempFile(path));
+    EXPECT_EQ(path, folder + "HM1.tmp");
+    EXPECT_EQ(access(path.c_str(), F_OK), -1) << "the name only: no file is made";
+    const std::string named = "cover.jpg";
+    ASSERT_TRUE(actions->GetTempFile(path, &named));
+    EXPECT_EQ(path, folder + "cover.jpg");
+    // A name that leads out of the folder is refused.
+    for (const std::string bad : {"../escape.txt", "a/b.txt", "", ".", ".."}) {
+        std::string out = "unchanged";
+        EXPECT_FALSE(actions->GetTempFile(out, &bad)) << bad;
+        EXPECT_EQ(out, "unchanged") << bad;
+    }
+}
+
+TEST_F(ActionManagerTest, PlayListItemsAreTheLibraryRecords) {
+    FullTrackRecordSP a = Track("A"), b = Track("B");
+    MediaPlayer* player = api->GetMediaPlayer();
+    ASSERT_NE(actions->GetFullTracksList(player), nullptr);
+    EXPECT_EQ(actions->GetFullTracksList(nullptr), nullptr);
+    ASSERT_TRUE(actions->Enqueue(player, {a, b}));
+    EXPECT_EQ(actions->GetFullTracksList(player)->GetCount(), 2);
+    FullTrackRecordSP got;
+    ASSERT_TRUE(actions->GetFullTrackRecordFromPlayer(got, player, 1));
+    EXPECT_EQ(got, b) << "the record itself, shared with the list";
+    EXPECT_FALSE(actions->GetFullTrackRecordFromPlayer(got, player, 2));
+    EXPECT_FALSE(actions->GetFullTrackRecordFromPlayer(got, player, -1));
+    EXPECT_FALSE(actions->GetFullTrackRecordFromPlayer(got, nullptr, 0));
+}
+
+TEST_F(ActionManagerTest, SavingTheOptionsSavesTheWindowsOfTheActionManager) {
+    EXPECT_EQ(ui.miniPlayerSaves, 0);
+    api->SaveOptions();
+    EXPECT_EQ(ui.miniPlayerSaves, 1);
+    actions->SaveSettings();
+    EXPECT_EQ(ui.miniPlayerSaves, 2);
 }
