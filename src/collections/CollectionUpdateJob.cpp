@@ -1,9 +1,7 @@
 #include "collections/CollectionUpdateJob.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "collections/TagReadAhead.h"
+#include "core/ExistenceChecker.h"
 #include "core/Qlog.h"
 #include "library/SQLManager.h"
 #include "platform/volumes/VolumeInfo.h"
@@ -42,44 +41,6 @@ int Ms(int64_t ns) { return static_cast<int>(ns / 1000000); }
 int PerItem(int64_t ns, int64_t count) { return count > 0 ? static_cast<int>(ns / 1000000 / count) : 0; }
 
 const char* const kOtherVolume = "the folder is on another volume than the collection's";
-
-bool PathExists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
-}
-
-// Tells which of many paths exist. Tracks come back folder by folder, so each folder is
-// opened once and its files are looked up relative to it: the kernel walks the long
-// common prefix once per folder instead of once per file.
-class ExistenceChecker {
-public:
-    ExistenceChecker() = default;
-    ExistenceChecker(const ExistenceChecker&) = delete;
-    ExistenceChecker& operator=(const ExistenceChecker&) = delete;
-    ~ExistenceChecker() {
-        if (m_fd >= 0) close(m_fd);
-    }
-
-    bool Exists(const std::string& path) {
-        const size_t slash = path.rfind('/');
-        if (slash == std::string::npos || slash == 0 || slash + 1 == path.size()) return PathExists(path);
-        if (!m_open || m_dir.size() != slash || path.compare(0, slash, m_dir) != 0) {
-            if (m_fd >= 0) close(m_fd);
-            m_dir.assign(path, 0, slash);
-            m_fd = open(m_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-            m_open = true;
-        }
-        // A folder that cannot be opened gets the plain check, which decides as before.
-        if (m_fd < 0) return PathExists(path);
-        struct stat st {};
-        return fstatat(m_fd, path.c_str() + slash + 1, &st, 0) == 0;
-    }
-
-private:
-    std::string m_dir;
-    int m_fd = -1;
-    bool m_open = false;
-};
 
 // Trims a tag text and clears its bit when nothing is left.
 void TrimField(std::string& text, unsigned int bit, unsigned int& mask) {

@@ -1,6 +1,6 @@
 #pragma once
 // The one loop behind every list the library hands out: runs a query and reads each row
-// into a new record.
+// into a new record; and the single-row read behind every look-up by key or name.
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +28,17 @@ public:
             if (limit > 0 && ++n >= limit) break;
             if (!rs.MoveNext() && !rs.IsEOF()) return false;
         }
+        return true;
+    }
+
+    // The first row into rec; false when the statement did not run or found nothing.
+    template <class Rec, class Read>
+    static bool ReadOne(ADODatabase* db, const std::string& sql, const DbParams& params, Rec& rec, Read read) {
+        if (!db) return false;
+        ADORecordset rs(db);
+        if (!rs.Open(sql, params) || rs.IsEOF()) return false;
+        short c = 0;
+        read(rs, c, rec);
         return true;
     }
 };

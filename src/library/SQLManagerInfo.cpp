@@ -2,6 +2,7 @@
 #include "core/Qlog.h"
 #include "library/ADODatabase.h"
 #include "library/ADORecordset.h"
+#include "library/RecordReader.h"
 #include "library/SQLManager.h"
 
 namespace {
@@ -22,14 +23,10 @@ bool Accepts(const InfoTable& t, int ownerID, int type) {
 }
 
 bool GetInfo(ADODatabase* db, const InfoTable& t, int ownerID, int type, InfoRecord& rec) {
-    if (!db || !Accepts(t, ownerID, type)) return false;
-    ADORecordset rs(db);
+    if (!Accepts(t, ownerID, type)) return false;
     std::string sql = std::string("SELECT ID, name, dateadded FROM ") + t.table + " WHERE " + t.ownerColumn +
                       "=? AND Type=?";
-    if (!rs.Open(sql, DbParams{DbValue(ownerID), DbValue(type)}, 0, 1, 1) || rs.IsEOF()) return false;
-    short c = 0;
-    SQLManager::FillInfoRecord(rs, c, rec);
-    return true;
+    return RecordReader::ReadOne(db, sql, DbParams{DbValue(ownerID), DbValue(type)}, rec, &SQLManager::FillInfoRecord);
 }
 
 bool DeleteInfo(ADODatabase* db, const InfoTable& t, int ownerID, int type) {

@@ -5,6 +5,7 @@
 #include "core/TextEncoding.h"
 #include "library/ADODatabase.h"
 #include "library/ADORecordset.h"
+#include "library/RecordReader.h"
 #include "library/SQLManager.h"
 
 namespace {
@@ -13,14 +14,8 @@ const char* const kUnknown = "[Unknown]";
 
 // One row by key through a record's select text and fill function.
 template <class R>
-bool ReadOneByID(ADODatabase* db, const char* select, int ID, R& rec,
-                 void (*fill)(ADORecordset&, short&, R&)) {
-    if (!db) return false;
-    ADORecordset rs(db);
-    if (!rs.Open(std::string(select) + " WHERE ID=?", {ID}) || rs.IsEOF()) return false;
-    short col = 0;
-    fill(rs, col, rec);
-    return true;
+bool ReadOneByID(ADODatabase* db, const char* select, int ID, R& rec, void (*fill)(ADORecordset&, short&, R&)) {
+    return RecordReader::ReadOne(db, std::string(select) + " WHERE ID=?", {ID}, rec, fill);
 }
 
 // Rewrites one row by key through an edit cursor; write fills the fields.
@@ -89,11 +84,8 @@ bool SQLManager::FindGenre(const std::string& name, GenreRecord& rec) {
         rec = m_genreCache;
         return true;
     }
-    if (!m_pDB) return false;
-    ADORecordset rs(m_pDB.get());
-    if (!rs.Open(std::string(GenreSelect) + " WHERE name=?", {key}) || rs.IsEOF()) return false;
-    short col = 0;
-    FillGenreRecord(rs, col, rec);
+    if (!RecordReader::ReadOne(m_pDB.get(), std::string(GenreSelect) + " WHERE name=?", {key}, rec, &FillGenreRecord))
+        return false;
     m_genreCache = rec;
     m_genreCacheKey = key;
     return true;
@@ -111,11 +103,8 @@ bool SQLManager::FindArtist(const std::string& name, ArtistRecord& rec) {
         rec = m_artistCache;
         return true;
     }
-    if (!m_pDB) return false;
-    ADORecordset rs(m_pDB.get());
-    if (!rs.Open(std::string(ArtistSelect) + " WHERE name=? ", {key}) || rs.IsEOF()) return false;
-    short col = 0;
-    FillArtistRecord(rs, col, rec);
+    if (!RecordReader::ReadOne(m_pDB.get(), std::string(ArtistSelect) + " WHERE name=?", {key}, rec, &FillArtistRecord))
+        return false;
     m_artistCache = rec;
     m_artistCacheKey = key;
     return true;
@@ -128,11 +117,9 @@ bool SQLManager::FindAlbum(int artID, const std::string& name, AlbumRecord& rec)
         rec = m_albumCache;
         return true;
     }
-    if (!m_pDB) return false;
-    ADORecordset rs(m_pDB.get());
-    if (!rs.Open(std::string(AlbumSelect) + " WHERE name=? AND artID=?", {key, artID}) || rs.IsEOF()) return false;
-    short col = 0;
-    FillAlbumRecord(rs, col, rec);
+    if (!RecordReader::ReadOne(m_pDB.get(), std::string(AlbumSelect) + " WHERE name=? AND artID=?", {key, artID}, rec,
+                               &FillAlbumRecord))
+        return false;
     m_albumCache = rec;
     m_albumCacheKey = key;
     return true;
@@ -140,49 +127,31 @@ bool SQLManager::FindAlbum(int artID, const std::string& name, AlbumRecord& rec)
 
 bool SQLManager::FindCollection(int serial, const std::string& path, CollectionRecord& rec) {
     auto lock = Lock();
-    if (!m_pDB) return false;
-    ADORecordset rs(m_pDB.get());
-    if (!rs.Open(std::string(CollectionSelect) + " WHERE serial=? AND pathName=?", {serial, path}) || rs.IsEOF())
+    if (!RecordReader::ReadOne(m_pDB.get(), std::string(CollectionSelect) + " WHERE serial=? AND pathName=?",
+                               {serial, path}, rec, &FillCollectionRecord))
         return false;
-    short col = 0;
-    FillCollectionRecord(rs, col, rec);
     rec.trackCount = -1;
     return true;
 }
 
 bool SQLManager::FindTrack(int collectionID, const std::string& path, TrackRecord& rec) {
     auto lock = Lock();
-    if (!m_pDB) return false;
-    ADORecordset rs(m_pDB.get());
-    if (!rs.Open(std::string(TrackSelect) + " WHERE collectionID=? AND path=? ", {collectionID, path}) || rs.IsEOF())
-        return false;
-    short col = 0;
-    FillTrackRecord(rs, col, rec);
-    return true;
+    return RecordReader::ReadOne(m_pDB.get(), std::string(TrackSelect) + " WHERE collectionID=? AND path=?",
+                                 {collectionID, path}, rec, &FillTrackRecord);
 }
 
 bool SQLManager::FindHistArtist(const std::string& name, HistArtistRecord& rec) {
     auto lock = Lock();
-    if (name.empty() || !m_pDB) return false;
-    ADORecordset rs(m_pDB.get());
-    if (!rs.Open("SELECT ID, Name FROM HistArtists  WHERE name=?", {CutText(name, kNameSize)}) || rs.IsEOF())
-        return false;
-    short col = 0;
-    FillHistArtistRecord(rs, col, rec);
-    return true;
+    if (name.empty()) return false;
+    return RecordReader::ReadOne(m_pDB.get(), "SELECT ID, Name FROM HistArtists WHERE name=?",
+                                 {CutText(name, kNameSize)}, rec, &FillHistArtistRecord);
 }
 
 bool SQLManager::FindHistTrack(int histArtID, const std::string& title, HistTrackRecord& rec) {
     auto lock = Lock();
-    if (histArtID == 0 || title.empty() || !m_pDB) return false;
-    ADORecordset rs(m_pDB.get());
-    if (!rs.Open("SELECT ID, Name, artID FROM HistTracks  WHERE artID=? AND name=?",
-                 {histArtID, CutText(title, kNameSize)}) ||
-        rs.IsEOF())
-        return false;
-    short col = 0;
-    FillHistTrackRecord(rs, col, rec);
-    return true;
+    if (histArtID == 0 || title.empty()) return false;
+    return RecordReader::ReadOne(m_pDB.get(), "SELECT ID, Name, artID FROM HistTracks WHERE artID=? AND name=?",
+                                 {histArtID, CutText(title, kNameSize)}, rec, &FillHistTrackRecord);
 }
 
 // ---------------------------------------------------------------- adds

@@ -50,6 +50,15 @@ bool FindCollection(SQLManager& sql, const std::string& path, CollectionRecord& 
     return false;
 }
 
+// Puts one.mp3 and two.ogg in the library's music folder and adds the folder as a collection.
+void AddTwoFileCollection(Library& lib, CollectionManager& manager, CollectionRecord& rec) {
+    testsupport::WriteFile(lib.music + "/one.mp3", std::string(2048, 'x'));
+    testsupport::WriteFile(lib.music + "/two.ogg", std::string(2048, 'x'));
+    ASSERT_TRUE(manager.AddCollection(lib.music, lib.music));
+    ASSERT_TRUE(Library::WaitIdle(manager));
+    ASSERT_TRUE(FindCollection(lib.sql, lib.music, rec));
+}
+
 }  // namespace
 
 TEST(CollectionManager, AddingAFolderScansItOnceAndAnnouncesIt) {
@@ -262,14 +271,10 @@ TEST(CollectionManager, UnreachableRootKeepsItsTracks) {
         SCOPED_TRACE(way);
         Library lib;
         auto volumes = std::make_shared<FakeVolumes>();
-        testsupport::WriteFile(lib.music + "/one.mp3", std::string(2048, 'x'));
-        testsupport::WriteFile(lib.music + "/two.ogg", std::string(2048, 'x'));
         CollectionManager manager(&lib.sql, &lib.bus, lib.MakeConfig(), volumes);
         Harvest harvest(manager);
-        ASSERT_TRUE(manager.AddCollection(lib.music, lib.music));
-        ASSERT_TRUE(Library::WaitIdle(manager));
         CollectionRecord rec;
-        ASSERT_TRUE(FindCollection(lib.sql, lib.music, rec));
+        ASSERT_NO_FATAL_FAILURE(AddTwoFileCollection(lib, manager, rec));
         ASSERT_EQ(lib.TrackCount(rec.ID), 2);
         EXPECT_EQ(rec.serial, 1234);
 
@@ -307,14 +312,10 @@ TEST(CollectionManager, UnreachableRootKeepsItsTracks) {
 TEST(CollectionManager, ChangedVolumeSerialIsRefreshedWhenTheRootHoldsTheFiles) {
     Library lib;
     auto volumes = std::make_shared<FakeVolumes>();
-    testsupport::WriteFile(lib.music + "/one.mp3", std::string(2048, 'x'));
-    testsupport::WriteFile(lib.music + "/two.ogg", std::string(2048, 'x'));
     CollectionManager manager(&lib.sql, &lib.bus, lib.MakeConfig(), volumes);
     Harvest harvest(manager);
-    ASSERT_TRUE(manager.AddCollection(lib.music, lib.music));
-    ASSERT_TRUE(Library::WaitIdle(manager));
     CollectionRecord rec;
-    ASSERT_TRUE(FindCollection(lib.sql, lib.music, rec));
+    ASSERT_NO_FATAL_FAILURE(AddTwoFileCollection(lib, manager, rec));
     ASSERT_EQ(rec.serial, 1234);
 
     volumes->serial = 99;
