@@ -7,6 +7,7 @@
 #include "core/Qlog.h"
 #include "info/CachedImageInfoProvider.h"
 #include "info/DirImageInfoProvider.h"
+#include "info/EmbeddedImageInfoProvider.h"
 #include "info/InfoProviderFactory.h"
 #include "library/SQLManager.h"
 
@@ -24,6 +25,7 @@ LocalPictureManager::~LocalPictureManager() {
     if (!m_factory) return;
     if (m_cache) m_factory->UnregisterInfoProvider(m_cache.get());
     if (m_folder) m_factory->UnregisterInfoProvider(m_folder.get());
+    if (m_embedded) m_factory->UnregisterInfoProvider(m_embedded.get());
 }
 
 bool LocalPictureManager::IsUsable(const ArtistRecord& rec) {
@@ -56,14 +58,20 @@ bool LocalPictureManager::Init(const std::string& storageFolder) {
         m_cache = std::make_unique<CachedImageInfoProvider>();
         m_folder = std::make_unique<DirImageInfoProvider>();
         m_folder->SetSQLManager(m_sql);
+        m_embedded = std::make_unique<EmbeddedImageInfoProvider>();
+        m_embedded->SetSQLManager(m_sql);
         if (m_factory) {
             // Registered for their settings only (menu flag 0): the manager uses its own
             // instances, so it keeps them.
             m_factory->RegisterBorrowedInfoProvider(m_cache.get(), false);
             m_factory->RegisterBorrowedInfoProvider(m_folder.get(), false);
+            m_factory->RegisterBorrowedInfoProvider(m_embedded.get(), false);
         }
     }
-    return m_cache->SetStoragePath(storageFolder);
+    if (!m_cache->SetStoragePath(storageFolder)) return false;
+    // The embedded pictures are copied into the same cache folder.
+    m_embedded->SetStoragePath(m_cache->GetStoragePath());
+    return true;
 }
 
 bool LocalPictureManager::FirstResult(IInfoProvider* provider, int kind, const std::string& artist,
@@ -112,6 +120,8 @@ std::string LocalPictureManager::FindAlbumPicture(const FullAlbumRecord& rec) {
     std::string path;
     if (m_useFolderImages && FirstResult(m_folder.get(), IRK_AlbumPicture, rec.artist.name, rec.album.name, path))
         return path;
+    path.clear();
+    if (FirstResult(m_embedded.get(), IRK_AlbumPicture, rec.artist.name, rec.album.name, path)) return path;
     path.clear();
     FirstResult(m_cache.get(), IRK_AlbumPicture, rec.artist.name, rec.album.name, path);
     return path;
@@ -200,6 +210,7 @@ bool LocalPictureManager::GetAlbumPictures(const FullAlbumRecord& rec, std::vect
     if (!IsUsable(rec)) return false;
     size_t before = paths.size();
     if (m_useFolderImages) AllResults(m_folder.get(), IRK_AlbumPicture, rec.artist.name, rec.album.name, paths);
+    AllResults(m_embedded.get(), IRK_AlbumPicture, rec.artist.name, rec.album.name, paths);
     AllResults(m_cache.get(), IRK_AlbumPicture, rec.artist.name, rec.album.name, paths);
     return paths.size() > before;
 }

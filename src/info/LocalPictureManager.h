@@ -1,7 +1,8 @@
 #pragma once
 // Keeps the pictures of artists and albums on disk and answers quickly which picture shows
-// a given artist or album. Owns the picture cache provider ("CACH") and the folder-images
-// provider ("FOLD"); the displayed (main) picture of each artist and album is remembered in
+// a given artist or album. Owns the picture cache provider ("CACH"), the folder-images
+// provider ("FOLD") and the embedded-pictures provider ("EMBD"); an album's pictures come
+// from its folder first, then from its files' tags, then from the cache. The displayed (main) picture of each artist and album is remembered in
 // the database (LocalPic rows, kinds 7 and 8) and in two maps, so that drawing the tree and
 // the information pane needs neither a query nor a disk look per item.
 // Runs on the user-interface thread.
@@ -16,6 +17,7 @@ class SQLManager;
 class InfoProviderFactory;
 class CachedImageInfoProvider;
 class DirImageInfoProvider;
+class EmbeddedImageInfoProvider;
 
 class LocalPictureManager {
 public:
@@ -69,6 +71,7 @@ public:
 
     CachedImageInfoProvider* GetCachedImageProvider() const { return m_cache.get(); }
     DirImageInfoProvider* GetDirImageProvider() const { return m_folder.get(); }
+    EmbeddedImageInfoProvider* GetEmbeddedImageProvider() const { return m_embedded.get(); }
 
     static const int ArtistPictureKind = 7;
     static const int AlbumPictureKind = 8;
@@ -88,6 +91,7 @@ private:
     bool m_useFolderImages = true;
     std::unique_ptr<CachedImageInfoProvider> m_cache;
     std::unique_ptr<DirImageInfoProvider> m_folder;
+    std::unique_ptr<EmbeddedImageInfoProvider> m_embedded;
     std::map<int, std::string> m_artistPictures;
     std::map<int, std::string> m_albumPictures;
 };

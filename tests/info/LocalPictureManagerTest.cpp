@@ -64,11 +64,11 @@ protected:
 }  // namespace
 
 TEST_F(PictureManager, LocalProvidersAreRegisteredForTheirSettingsOnly) {
-    ASSERT_EQ(factory.GetProviderCount(), 2);
+    ASSERT_EQ(factory.GetProviderCount(), 3);
     EXPECT_STREQ(factory.GetProvider(0)->GetModuleInfo(IPI_UniqueID), "CACH");
     EXPECT_STREQ(factory.GetProvider(1)->GetModuleInfo(IPI_UniqueID), "FOLD");
-    EXPECT_FALSE(factory.IsMenuProvider(0));
-    EXPECT_FALSE(factory.IsMenuProvider(1));
+    EXPECT_STREQ(factory.GetProvider(2)->GetModuleInfo(IPI_UniqueID), "EMBD");
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(factory.IsMenuProvider(i));
     EXPECT_EQ(factory.CreateProviderForKind(4), nullptr);
     manager.reset();
     EXPECT_EQ(factory.GetProviderCount(), 0);
