@@ -2,9 +2,10 @@
 // Keeps the pictures of artists and albums on disk and answers quickly which picture shows
 // a given artist or album. Owns the picture cache provider ("CACH"), the folder-images
 // provider ("FOLD") and the embedded-pictures provider ("EMBD"); an album's pictures come
-// from its folder first, then from its files' tags, then from the cache. The displayed (main) picture of each artist and album is remembered in
-// the database (LocalPic rows, kinds 7 and 8) and in two maps, so that drawing the tree and
-// the information pane needs neither a query nor a disk look per item.
+// from its folder first, then from its files' tags, then from the cache. The displayed
+// (main) picture of each artist and album is remembered in the database (LocalPic rows,
+// kinds 7 and 8) and in two maps, so that drawing the tree and the information pane needs
+// neither a query nor a disk look per item.
 // Runs on the user-interface thread.
 #include <map>
 #include <memory>
