@@ -31,7 +31,7 @@
 #include "playback/HttpLinkEngine.h"
 #include "playback/ImplPlayList.h"
 #include "playback/MultiEngine.h"
-#include "playback/NativeVisualization.h"
+#include "playback/PluginVisualization.h"
 #include "tagging/FileTagger.h"
 #include "tracking/LastFMAdapterTracker.h"
 #include "tracking/LastFMServices.h"
@@ -50,6 +50,7 @@ namespace {
 std::unique_ptr<PrgAPI> g_instance;
 std::string g_homeFolder;
 AppUserInterface* g_ui = nullptr;
+IDownloadedInfoCheck* g_infoCheck = nullptr;
 std::vector<std::string> g_commandLine;
 PrgAPI::MenuManagerFactory g_menuManagerFactory;
 
@@ -77,6 +78,8 @@ const std::string& PrgAPI::GetHomeFolder() {
 
 void PrgAPI::SetUserInterface(AppUserInterface* ui) { g_ui = ui; }
 AppUserInterface* PrgAPI::GetUserInterface() { return g_ui; }
+void PrgAPI::SetDownloadedInfoCheck(IDownloadedInfoCheck* check) { g_infoCheck = check; }
+IDownloadedInfoCheck* PrgAPI::GetDownloadedInfoCheck() { return g_infoCheck; }
 void PrgAPI::SetCommandLine(const std::vector<std::string>& args) { g_commandLine = args; }
 const std::vector<std::string>& PrgAPI::GetCommandLine() { return g_commandLine; }
 void PrgAPI::SetMenuManagerFactory(MenuManagerFactory factory) { g_menuManagerFactory = std::move(factory); }
@@ -314,8 +317,8 @@ MediaPlayer* PrgAPI::GetMediaPlayer() {
     player->SetEngine(std::move(engines));
     m_pPlayListLibrary = std::make_unique<AppPlayListLibrary>(this);
     player->SetPlayList(std::make_unique<ImplPlayList>(std::make_unique<FullTracksPlayList>(m_pPlayListLibrary.get())));
-    // No plug-in host here: the built-in pictures serve the main player too.
-    player->SetVisualization(std::make_unique<NativeVisualization>());
+    // The presets' host; its window falls back to the built-in pictures.
+    player->SetVisualization(std::make_unique<PluginVisualization>());
     m_pMediaPlayer = player;
 
     MediaPlayList* list = player->GetPlayList();
@@ -402,7 +405,8 @@ InfoDownloadManager* PrgAPI::GetInfoDownloadManager() {
             tag.ValidFields = TIF_Lyrics;
             return GetActionManager()->TagTrack(t.track.location, tag);
         };
-        // No confirmation dialog yet: the manager accepts downloaded texts as they come.
+        host.check = [] { return g_infoCheck; };
+        host.settings = GetAppSettings();
         m_pInfoDownloadManager = new InfoDownloadManager(GetInfoProviderFactory(), GetSQLManager(),
                                                          GetLocalPictureManager(), this, host);
     }
@@ -548,11 +552,11 @@ void PrgAPI::SaveOptions() {
     // Only services that exist give their state: asking an accessor here would create a
     // service at shut-down (and after a failed start write empty values over stored ones).
     if (!m_pAppSettings) return;
+    if (m_pActionManager) m_pActionManager->SaveSettings();
     if (m_pLanguageManager) {
         const std::string path = m_pLanguageManager->GetCurrentLanguagePath();
         m_pAppSettings->WriteString("General", "Language", path.empty() ? "@RES@" : path);
     }
-    if (m_pActionManager) m_pActionManager->SaveSettings();
     if (m_pSkinManager) m_pSkinManager->SaveSkinSetting(*m_pAppSettings);
     if (m_pInfoProviderFactory) m_pInfoProviderFactory->SaveSettings();
     if (m_pHotKeyManager) m_pHotKeyManager->SaveSettings(*m_pAppSettings);
@@ -668,16 +672,16 @@ int PrgAPI::MessageBoxById(int textId, int captionId, int type) {
     return MessageBox(GetString(textId), captionId < 1 ? std::string() : GetString(captionId), type);
 }
 
-int PrgAPI::NotifyUser(const std::string& text, const std::string& title, int type) {
-    TRACE("@3 PrgAPI::NotifyUser. %s: %s\r\n", title.c_str(), text.c_str());
-    GetActionManager()->LogUserMessage(text, title, type);
-    if (m_pNotificationTarget) return m_pNotificationTarget->ShowMessage(text, title, type);
 int PrgAPI::MessageBoxWithHelpById(int textId, int captionId, int type, const std::string& helpTopic) {
     if (!g_ui) return MessageBoxById(textId, captionId, type);
     return g_ui->MessageBoxWithHelp(GetString(textId), captionId < 1 ? std::string() : GetString(captionId), type,
                                     helpTopic);
 }
 
+int PrgAPI::NotifyUser(const std::string& text, const std::string& title, int type) {
+    TRACE("@3 PrgAPI::NotifyUser. %s: %s\r\n", title.c_str(), text.c_str());
+    GetActionManager()->LogUserMessage(text, title, type);
+    if (m_pNotificationTarget) return m_pNotificationTarget->ShowMessage(text, title, type);
     return 0;
 }
 
@@ -696,10 +700,6 @@ void PrgAPI::ShowProgress(const std::string& title, const std::string& text, flo
     g_ui->ShowProgress(title, text, std::clamp(fraction, 0.0f, 1.0f), std::move(onCancel));
 }
 
-// ---- Helpers ----
-
-bool PrgAPI::IsNew(std::time_t added, bool force, std::time_t now) const {
-    const int days = m_options[OPT_GEN_NewTracksDays];
 // ---- Help ----
 
 namespace {
@@ -761,6 +761,10 @@ bool PrgAPI::OpenWebHelp(int kind, const std::string& topic, const std::string& 
     return g_ui && g_ui->OpenUrl(url);
 }
 
+// ---- Helpers ----
+
+bool PrgAPI::IsNew(std::time_t added, bool force, std::time_t now) const {
+    const int days = m_options[OPT_GEN_NewTracksDays];
     if (days == 0 && !force) return false;
     return std::difftime(now, added) / 86400.0 < days;
 }

@@ -86,7 +86,7 @@ void NativeVisualization::DrawBands(const float* bins) {
     Clear();
     int from = 0;
     for (int b = 0; b < 10; ++b) {
-        int to = std::min(1 << (b * 10 / 9), 1023);
+        int to = BandEnd(b);
         if (to <= from) to = from + 1;  // at least one bin
         double sum = 0;
         for (int i = from; i < to; ++i) sum += std::max(bins[i], 0.0f);
@@ -94,6 +94,11 @@ void NativeVisualization::DrawBands(const float* bins) {
         Bar(b * (W / 10), W / 10 - 2, ClampHeight(level * 1.7 * H - 4));
         from = to;
     }
+}
+
+int NativeVisualization::BandEnd(int band) {
+    // An integer exponent would cut the bands at powers of two: 1, 2, 4, 8, 16...
+    return std::min(static_cast<int>(std::pow(2.0, band * 10.0 / 9.0)), 1023);
 }
 
 void NativeVisualization::DrawSpectrogram(const float* bins) {

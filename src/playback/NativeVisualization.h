@@ -31,6 +31,9 @@ public:
     int GetMode() const { return m_mode; }
     // The next mode (wrapping), on a cleared picture.
     void NextMode();
+    // Where band b (0..9) of the ten-band picture ends: 2^(b * 10 / 9) taken on real
+    // numbers, at most 1023 (before the at-least-one-bin rule).
+    static int BandEnd(int band);
 
     // Row-major palette indexes, kWidth x kHeight, top row first.
     const std::vector<uint8_t>& Pixels() const { return m_pixels; }

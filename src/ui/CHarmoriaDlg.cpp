@@ -8,6 +8,7 @@
 #include "core/HomeFolder.h"
 #include "core/MessageDetails.h"
 #include "app/AppUserInterface.h"
+#include "app/HelpTopics.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
 #include "core/AppSettings.h"
@@ -24,6 +25,8 @@
 #include "ui/CPlayListListCtrl.h"
 #include "ui/CPlayListPane.h"
 #include "ui/CStatusBarChDlg.h"
+#include "ui/CVisualizationWnd.h"
+#include "playback/PluginVisualization.h"
 #include "ui/MenuManager.h"
 #include "ui/PlayControlQMenu.h"
 #include "ui/PlayerShortcuts.h"
@@ -68,10 +71,28 @@ CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
         connect(action, &QAction::triggered, this, [this, command = command] { OnAppCommand(command); });
         m_menuTexts.emplace_back(action, text);
     }
+    // The visualization's own window, just after "Games".
+    m_visAction = new QAction(QStringLiteral("Visualization..."), m_fileMenu);
+    connect(m_visAction, &QAction::triggered, this, &CHarmoriaDlg::ShowVisualization);
+    {
+        const QList<QAction*> entries = m_fileMenu->actions();
+        const auto games = std::find_if(m_menuTexts.begin(), m_menuTexts.end(), [](const auto& e) { return e.second == 353; });
+        const qsizetype after = games == m_menuTexts.end() ? -1 : entries.indexOf(games->first) + 1;
+        if (after > 0 && after < entries.size()) m_fileMenu->insertAction(entries[after], m_visAction);
+        else m_fileMenu->addAction(m_visAction);
+    }
     m_exitAction = m_fileMenu->addAction(QString());
     m_exitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_exitAction->setShortcutContext(Qt::ApplicationShortcut);
     connect(m_exitAction, &QAction::triggered, this, &QWidget::close);
+    // Help: the user guide and the log window.
+    m_helpMenu = menuBar()->addMenu(QString());
+    for (const auto& [command, text] : {std::pair{int(MenuManager::CMD_UserGuide), 560},
+                                        std::pair{int(MenuManager::CMD_LogWindow), 561}}) {
+        QAction* action = m_helpMenu->addAction(QString());
+        connect(action, &QAction::triggered, this, [this, command = command] { OnAppCommand(command); });
+        m_menuTexts.emplace_back(action, text);
+    }
     ReloadStrings();
 
     // Four panes in three splitters above the player control bar.
@@ -124,7 +145,7 @@ CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
             // An empty library: offer to add music first.
             SQLManager* sql = a->GetSQLManager();
             if (PrgAPI::GetUserInterface() && sql && sql->CountTracks(TracksFilter()) == 0 &&
-                a->MessageBoxById(515, 255, PrgAPI::MB_OK) == PrgAPI::IDOK)
+                a->MessageBoxWithHelpById(515, 255, PrgAPI::MB_OK, HelpTopics::kEmptyCollection) == PrgAPI::IDOK)
                 a->GetActionManager()->ShowAddNewCollectionDlg();
             m_playList->SetPlayer(a->GetMediaPlayer());
             a->GetActionManager()->UpdateMiniPlayerOptions(false);
@@ -175,6 +196,7 @@ CHarmoriaDlg::~CHarmoriaDlg() {
 void CHarmoriaDlg::ReloadStrings() {
     PrgAPI* api = PrgAPI::InstanceIfExists();
     m_fileMenu->setTitle(QStringLiteral("&Harmoria"));
+    m_helpMenu->setTitle(api ? QString::fromStdString(api->GetString(459)) : QStringLiteral("Help"));
     m_exitAction->setText(api ? QString::fromStdString(api->GetString(142)) : QStringLiteral("Exit"));
     for (auto& [action, text] : m_menuTexts) {
         QString label = QString::fromStdString(api ? api->GetString(text) : BuiltInStrings::Get(text));
@@ -482,6 +504,20 @@ void CHarmoriaDlg::OnAppCommand(int command) {
     }
 }
 
+CVisualizationWnd* CHarmoriaDlg::GetVisualizationWnd() const { return m_visWnd; }
+
+void CHarmoriaDlg::ShowVisualization() {
+    if (!m_visWnd) {
+        PrgAPI* api = PrgAPI::InstanceIfExists();
+        auto* vis = api ? dynamic_cast<PluginVisualization*>(api->GetMediaPlayer()->GetVisualization()) : nullptr;
+        m_visWnd = new CVisualizationWnd(vis, this);
+        m_visWnd->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_visWnd->show();
+    m_visWnd->raise();
+    m_visWnd->activateWindow();
+}
+
 // ---- Skinnable windows ----
 
 void CHarmoriaDlg::RegisterSkinnableWindows(PrgAPI& api) {
@@ -496,6 +532,7 @@ void CHarmoriaDlg::RegisterSkinnableWindows(PrgAPI& api) {
         add(m_splitterColors.back().get(), "Splitters");
     }
     for (CHarmoriaPane* pane : {m_sectionsPane, m_playListPane, m_trackListPane, m_viewerPane}) add(pane, "Panes");
+    if (m_info) add(m_info, "InfoControl");
     add(m_playList->GetListCtrl(), "PlayList");
     add(m_playerBar, "StatusBar");
     if (m_trackWnd) add(m_trackWnd, "TrackListTitle");

@@ -12,6 +12,7 @@
 #include "ui/SplitterLayout.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -25,6 +26,7 @@ class CMainListCtrl;
 class CMainTreeCtrl;
 class CPlayListPane;
 class CStatusBarChDlg;
+class CVisualizationWnd;
 class ICtrlColors;
 class PrgAPI;
 class QLabel;
@@ -61,6 +63,9 @@ public:
     // Commands of the application's menus (from the panes and the mini player); the shared
     // menus' commands 8193-8514 go to the menu manager (application, then player, row 0).
     void OnAppCommand(int command);
+    // The main player's visualization in its own window (made on first use, gone when closed).
+    void ShowVisualization();
+    CVisualizationWnd* GetVisualizationWnd() const;
     // The tray icon's menu, prepared for the player (the caller deletes it), and opening it.
     QMenu* BuildTrayMenu();
     void ShowTrayMenu(const QPoint& globalPos);
@@ -120,7 +125,10 @@ private:
     void ShowTrackListTitle();
 
     QMenu* m_fileMenu = nullptr;
+    QMenu* m_helpMenu = nullptr;
     QAction* m_exitAction = nullptr;
+    QAction* m_visAction = nullptr;
+    QPointer<CVisualizationWnd> m_visWnd;
     std::vector<std::pair<QAction*, int>> m_menuTexts;  // main menu entries and their text numbers
     CStatusBarChDlg* m_playerBar = nullptr;
     QSplitter* m_mainSplitter = nullptr;
