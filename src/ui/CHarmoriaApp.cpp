@@ -7,6 +7,7 @@
 #include "platform/singleinstance/SingleInstance.h"
 #include "ui/CGlobalHotKeys.h"
 #include "ui/CHarmoriaDlg.h"
+#include "ui/LogWindows.h"
 #include "ui/MprisAdaptor.h"
 #include "ui/QtUserInterface.h"
 
@@ -134,6 +135,7 @@ bool CHarmoriaApp::Start(QStringList args) {
 
     PrgAPI::StartLogging(home);
     TRACE("@3@I Starting\r\n");
+    LogWindows::InstallAutoWindowFactory();  // the log configuration may ask for a window
     if (!listening) TRACE("@1 CHarmoriaApp::InitInstance. Single instance socket not available\r\n");
 
     // SIGTERM / SIGINT end the program through its normal exit.
@@ -220,3 +222,4 @@ int CHarmoriaApp::Finish(int rc) {
     m_exitCode = rc;
     return rc;
 }
+    LogWindows::CloseAll();

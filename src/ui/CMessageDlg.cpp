@@ -21,6 +21,7 @@ CMessageDlg::CMessageDlg(QWidget* parent, const QString& text, const QString& ca
     label->setMinimumWidth(320);
     layout->addWidget(label);
     auto* buttons = new QHBoxLayout();
+    m_buttons = buttons;
     buttons->addStretch();
     const auto add = [this, buttons](const QString& title, int result, bool isDefault) {
         auto* b = new QPushButton(title, this);
@@ -38,6 +39,19 @@ CMessageDlg::CMessageDlg(QWidget* parent, const QString& text, const QString& ca
         add(str(514, "OK"), PrgAPI::IDOK, true);
     }
     layout->addLayout(buttons);
+}
+
+void CMessageDlg::SetHelpTopic(const std::string& topic) {
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    const QString text = api ? QString::fromStdString(api->GetString(459)) : QStringLiteral("Help");
+    auto* link = new QLabel(QStringLiteral("<a href=\"help\">%1</a>").arg(text.toHtmlEscaped()), this);
+    link->setObjectName(QStringLiteral("helpLink"));
+    link->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    link->setCursor(Qt::PointingHandCursor);
+    connect(link, &QLabel::linkActivated, this, [topic] {
+        if (PrgAPI* a = PrgAPI::InstanceIfExists()) a->OpenWebHelp(PrgAPI::HELP_Guide, topic);
+    });
+    m_buttons->insertWidget(0, link);
 }
 
 int CMessageDlg::Run() {

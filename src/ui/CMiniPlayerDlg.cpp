@@ -101,6 +101,10 @@ CMiniPlayerDlg::CMiniPlayerDlg(MediaPlayer* player, QWidget* parent)
 CMiniPlayerDlg::~CMiniPlayerDlg() {
     m_tick.stop();
     m_volumeTimer.stop();
+    SaveSettings();
+}
+
+void CMiniPlayerDlg::SaveSettings() {
     if (PrgAPI* api = PrgAPI::InstanceIfExists()) {
         api->GetAppSettings()->WriteInt("MINIPLR", "LEFT", x());
         api->GetAppSettings()->WriteInt("MINIPLR", "TOP", y());

@@ -27,6 +27,8 @@ public:
 
     explicit CMiniPlayerDlg(MediaPlayer* player, QWidget* parent = nullptr);
     ~CMiniPlayerDlg() override;
+    // Writes its place on the screen (MINIPLR/LEFT, TOP); also done when it is destroyed.
+    void SaveSettings();
 
     // ---- Options (UpdateMiniPlayerOptions) ----
     void SetTransparency(int alpha);

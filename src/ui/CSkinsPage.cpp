@@ -3,6 +3,7 @@
 #include "appearance/SkinManager.h"
 #include "core/AppSettings.h"
 #include "app/AppUserInterface.h"
+#include "app/HelpTopics.h"
 #include "app/PrgAPI.h"
 
 #include <QComboBox>
@@ -22,7 +23,16 @@ CSkinsPage::CSkinsPage(QWidget* parent)
     auto* create = new QPushButton(QStringLiteral("Create"), this);
     create->setObjectName(QStringLiteral("createSkin"));
     create->setToolTip(QStringLiteral("Export the current look as a new skin"));
+    PrgAPI* api = PrgAPI::Instance();
+    // Downloading skins needs a page to download them from: without one set, no button.
+    auto* download = new QPushButton(QStringLiteral("Download"), this);
+    download->setObjectName(QStringLiteral("downloadSkins"));
+    download->setVisible(!api->GetWebPageAddress(HelpTopics::kDownloadSkins).empty());
+    auto* help = new QPushButton(QString::fromStdString(api->GetString(459)), this);
+    help->setObjectName(QStringLiteral("skinsHelp"));
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(download);
+    buttons->addWidget(help);
     buttons->addStretch();
     buttons->addWidget(create);
     layout->addWidget(m_list);
@@ -33,6 +43,10 @@ CSkinsPage::CSkinsPage(QWidget* parent)
     OnSelected(m_model.GetSelected());
     connect(m_list, &QComboBox::currentIndexChanged, this, &CSkinsPage::OnSelected);
     connect(create, &QPushButton::clicked, this, &CSkinsPage::OnCreate);
+    connect(download, &QPushButton::clicked, this,
+            [] { PrgAPI::Instance()->OpenWebHelp(PrgAPI::HELP_Navigate, HelpTopics::kDownloadSkins); });
+    connect(help, &QPushButton::clicked, this,
+            [] { PrgAPI::Instance()->OpenWebHelp(PrgAPI::HELP_Guide, HelpTopics::kSkins); });
 }
 
 void CSkinsPage::OnSelected(int index) {

@@ -1,6 +1,8 @@
 #pragma once
 // The skins page: the installed skins by display name (the current one selected), the
-// selected skin's details, and "Create", which exports the current look as a new skin.
+// selected skin's details, "Download" (the page the settings name for it, hidden when
+// none is set), "Help" (the guide's page on skins) and "Create", which exports the current
+// look as a new skin.
 // Apply (OK) switches to the selected skin; the logic is SkinsPageModel's.
 #include <QWidget>
 

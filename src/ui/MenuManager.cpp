@@ -14,6 +14,7 @@
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
+#include "ui/LogWindows.h"
 #include "ui/SectionTree.h"
 
 namespace {
@@ -319,6 +320,8 @@ bool MenuManager::HandleAppCommand(int command) {
             return true;
         case CMD_Skins: actions->ShowSkinsDlg(); return true;
         case CMD_Languages: actions->ShowLanguagesDlg(); return true;
+        case CMD_UserGuide: m_api->OpenWebHelp(PrgAPI::HELP_Guide, ""); return true;
+        case CMD_LogWindow: LogWindows::ShowLogWindow(); return true;
         default: return false;
     }
 }

@@ -36,6 +36,7 @@ public:
         CMD_About = 8211, CMD_History = 8212, CMD_Games = 8213, CMD_AdvancedSearch = 8214,
         CMD_OptionsDlg = 8215, CMD_Collections = 8216, CMD_UpdateLocalCollections = 8217, CMD_Skins = 8218,
         CMD_Languages = 8219,
+        CMD_UserGuide = 8262, CMD_LogWindow = 8263,  // the main window's help menu
         CMD_RelationFirst = 8220, CMD_RelationLast = 8226,
         CMD_RandomFirst = 8236, CMD_RandomLast = 8242,
         CMD_ModeFirst = 8252, CMD_ModeLast = 8255,

@@ -13,6 +13,10 @@ void MiniPlayerHost::Destroy() {
     m_dlg = nullptr;
 }
 
+void MiniPlayerHost::SaveSettings() {
+    if (m_dlg) m_dlg->SaveSettings();
+}
+
 void MiniPlayerHost::Update(bool showFlag, bool mainHiddenOrMinimised) {
     const bool show = MiniPlayerModel::ShouldShow(m_api->GetOption(OPT_MP_Behaviour), mainHiddenOrMinimised, showFlag);
     if (!show && !m_dlg) return;

@@ -20,6 +20,8 @@ public:
     void Update(bool showFlag, bool mainHiddenOrMinimised);
     // Destroys the window (it stores its position); a later Update makes a new one.
     void Destroy();
+    // The window, when it exists, writes its settings.
+    void SaveSettings();
     CMiniPlayerDlg* Get() const { return m_dlg; }
     // Where the window's application commands go (show main window, exit, options...).
     void SetAppCommandHandler(std::function<void(int)> handler) { m_onAppCommand = std::move(handler); }

@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -50,6 +51,10 @@ void QtUserInterface::UpdateMiniPlayer(bool show) {
     }
     const bool mainHidden = !m_mainWindow || !m_mainWindow->isVisible() || m_mainWindow->isMinimized();
     m_miniPlayer->Update(show, mainHidden);
+}
+
+void QtUserInterface::SaveMiniPlayerSettings() {
+    if (m_miniPlayer) m_miniPlayer->SaveSettings();
 }
 
 void QtUserInterface::DestroyMiniPlayer() {
@@ -83,6 +88,15 @@ int QtUserInterface::MessageBox(const std::string& text, const std::string& capt
         case QMessageBox::No: return PrgAPI::IDNO;
         default: return PrgAPI::IDCANCEL;
     }
+}
+
+int QtUserInterface::MessageBoxWithHelp(const std::string& text, const std::string& caption, int type,
+                                        const std::string& helpTopic) {
+    if (helpTopic.empty() || !PrgAPI::IsOwnMessageBox(type)) return MessageBox(text, caption, type);
+    CMessageDlg dlg(m_mainWindow, QString::fromStdString(text), QString::fromStdString(caption),
+                    (type & PrgAPI::kTypeMask) == PrgAPI::MB_YESNO);
+    dlg.SetHelpTopic(helpTopic);
+    return dlg.Run();
 }
 
 void QtUserInterface::ShowProgress(const std::string& title, const std::string& text, float fraction,
@@ -120,6 +134,12 @@ bool QtUserInterface::SetClipboardFiles(const std::vector<std::string>& paths) {
 bool QtUserInterface::OpenWithDefaultApp(const std::string& path) {
     // An argument list, never a shell line: the path can hold any character.
     return QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(path)});
+}
+
+bool QtUserInterface::OpenUrl(const std::string& url) {
+    // The desktop's handler for the address (xdg-open on most desktops) gets it as one
+    // argument; no shell sees it.
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(url), QUrl::StrictMode));
 }
 
 bool QtUserInterface::ShowInFileManager(const std::string& path) {

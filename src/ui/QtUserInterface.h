@@ -21,6 +21,8 @@ public:
     void SetMainWindow(QWidget* window) { m_mainWindow = window; }
 
     int MessageBox(const std::string& text, const std::string& caption, int type) override;
+    int MessageBoxWithHelp(const std::string& text, const std::string& caption, int type,
+                           const std::string& helpTopic) override;
     void ShowProgress(const std::string& title, const std::string& text, float fraction,
                       std::function<void()> onCancel) override;
     void DestroyProgress() override;
@@ -30,12 +32,14 @@ public:
     bool SetClipboardText(const std::string& text) override;
     bool SetClipboardFiles(const std::vector<std::string>& paths) override;
     bool OpenWithDefaultApp(const std::string& path) override;
+    bool OpenUrl(const std::string& url) override;
     bool ShowInFileManager(const std::string& path) override;
     bool ChooseFolder(const std::string& title, const std::string& start, std::string& folder) override;
     bool ChooseFile(bool save, const std::string& extension, const std::string& filter, std::string& path) override;
     // The file chooser's filters of a "name|patterns|name|patterns||" text.
     static QStringList NameFilters(const std::string& filter);
     void UpdateMiniPlayer(bool show) override;
+    void SaveMiniPlayerSettings() override;
     bool ShowDialog(AppDialog which) override;
     bool InputText(const std::string& title, const std::string& prompt, std::string& text) override;
     bool EditTrackProperties(TrackProperties& props) override;
