@@ -23,6 +23,7 @@
 class ActionManager;
 class AppSettings;
 class ICtrlColors;
+class IDownloadedInfoCheck;
 class InfoDownloadManager;
 class InfoProviderFactory;
 class InternetSession;
@@ -64,6 +65,10 @@ public:
     // Not owned; must outlive the instance. nullptr = no windows (tests, CLI).
     static void SetUserInterface(AppUserInterface* ui);
     static AppUserInterface* GetUserInterface();
+    // Who asks the user before downloaded lyrics and tablatures are kept. Not owned;
+    // nullptr = nobody (they are dropped unless the user chose to accept them unseen).
+    static void SetDownloadedInfoCheck(IDownloadedInfoCheck* check);
+    static IDownloadedInfoCheck* GetDownloadedInfoCheck();
     // Arguments after the program name, for the player (media locations and "-q").
     static void SetCommandLine(const std::vector<std::string>& args);
     static const std::vector<std::string>& GetCommandLine();

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "core/AppMessages.h"
+#include "core/AppSettings.h"
 #include "core/MessageDetails.h"
 #include "core/MultiThreadJobQueue.h"
 #include "core/OptionTable.h"
@@ -42,6 +43,10 @@ std::string Format2(const char* format, const std::string& a, const std::string&
 InfoDownloadManager::InfoDownloadManager(InfoProviderFactory* factory, SQLManager* sql, LocalPictureManager* pictures,
                                          Transmitter* bus, Host host)
     : m_factory(factory), m_sql(sql), m_pictures(pictures), m_bus(bus), m_host(std::move(host)) {}
+
+InfoDownloadManager::InfoDownloadManager(InfoProviderFactory* factory, SQLManager* sql, LocalPictureManager* pictures,
+                                         Transmitter* bus)
+    : InfoDownloadManager(factory, sql, pictures, bus, Host()) {}
 
 InfoDownloadManager::~InfoDownloadManager() {
     TRACE("InfoDownloadManager::~InfoDownloadManager\r\n");
@@ -440,7 +445,14 @@ InfoDownloadManager::Answer InfoDownloadManager::HandleLyrics(InfoProviderJob& j
     if (!m_sql->GetFullTrackRecord(id, track) || !track) return Done;
     int storedKind = job.GetResultKind() == IRK_Lyrics ? SK_Lyrics : SK_Tablatures;
     std::string text = job.GetResultText();
-    if (!m_doNotAskAgain && m_host.confirm) {
+    if (!GetDoNotAskAgain()) {
+        IDownloadedInfoCheck* check = m_host.check ? m_host.check() : nullptr;
+        if (!check) {
+            // Nothing downloaded reaches the library or the user's files unseen.
+            TRACE("@2 InfoDownloadManager::ConsumeResult. Nobody to confirm the %s: dropped\r\n",
+                  KindName(storedKind).c_str());
+            return Done;
+        }
         Confirmation c;
         c.storedKind = storedKind;
         c.caption = KindName(storedKind);
@@ -448,16 +460,19 @@ InfoDownloadManager::Answer InfoDownloadManager::HandleLyrics(InfoProviderJob& j
                    Text(0, "Provider") + ": " + job.GetResultProvider();
         c.text = text;
         // The dialog runs a message loop: ConsumeResult may be called meanwhile (and returns).
-        ConfirmAnswer answer = m_host.confirm(c);
-        if (answer == CA_TryAgain) return TryNext;
-        if (answer != CA_Accept) {
+        ConfirmAnswer answer = check->Ask(c);
+        if (answer == IDownloadedInfoCheck::TryAgain) return TryNext;
+        if (answer != IDownloadedInfoCheck::Accept) {
             if (c.doNotAskAgain) {
                 if (m_queue) m_queue->AbortAllJobs();
                 m_cancelAll = true;
             }
             return Done;
         }
-        if (c.doNotAskAgain) m_doNotAskAgain = true;
+        if (c.doNotAskAgain) {
+            m_doNotAskAgain = true;
+            if (m_host.settings) WriteStandingChoice(*m_host.settings, true);
+        }
         text = c.text;
     }
     m_sql->SetTrackInfo(id, storedKind, text);
@@ -469,6 +484,25 @@ InfoDownloadManager::Answer InfoDownloadManager::HandleLyrics(InfoProviderJob& j
     NotifySuccess(KindName(storedKind), Format2("%s: %s", track->artist.name, track->track.name),
                   job.GetResultProvider());
     return Done;
+}
+
+// ---- The standing choice ----
+
+const char* const InfoDownloadManager::StandingChoiceKey = "Accept downloaded texts";
+
+bool InfoDownloadManager::ReadStandingChoice(AppSettings& settings) {
+    int value = 0;
+    settings.ReadInt("InfoManager", StandingChoiceKey, value, 0);
+    return value != 0;
+}
+
+void InfoDownloadManager::WriteStandingChoice(AppSettings& settings, bool acceptUnseen) {
+    settings.WriteInt("InfoManager", StandingChoiceKey, acceptUnseen ? 1 : 0);
+}
+
+bool InfoDownloadManager::GetDoNotAskAgain() const {
+    // With settings they alone decide: the options page can take the choice back.
+    return m_host.settings ? ReadStandingChoice(*m_host.settings) : m_doNotAskAgain;
 }
 
 // ---- Forgetting ----

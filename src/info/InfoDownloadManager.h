@@ -14,9 +14,11 @@
 #include <set>
 #include <string>
 
+#include "info/IDownloadedInfoCheck.h"
 #include "info/IInfoProvider.h"
 #include "library/DataRecords.h"
 
+class AppSettings;
 class InfoProviderFactory;
 class InfoProviderJob;
 class LocalPictureManager;
@@ -26,25 +28,23 @@ class Transmitter;
 
 class InfoDownloadManager {
 public:
-    // The answers of the confirmation dialog of downloaded lyrics and tablatures.
-    enum ConfirmAnswer { CA_Accept = 0, CA_TryAgain = 1, CA_Cancel = 2 };
-    struct Confirmation {
-        int storedKind = 0;      // 4 lyrics, 6 tablatures (shown in the fixed-pitch font)
-        std::string caption;     // "Lyrics" / "Tablatures"
-        std::string header;      // title, artist and provider
-        std::string text;        // the downloaded text; the dialog returns it, maybe edited
-        bool doNotAskAgain = false;  // the dialog's check box
-    };
+    // The confirmation of downloaded lyrics and tablatures.
+    using Confirmation = IDownloadedInfoCheck::Question;
+    using ConfirmAnswer = IDownloadedInfoCheck::Answer;
 
     // What the manager needs from the application (PrgAPI and the windows). Every member
     // may be empty: options then read their defaults, texts are the built-in English ones,
-    // nobody is notified, confirmations accept, nothing is tagged or sent.
+    // nobody is notified, nothing is tagged or sent, and without a check (and no standing
+    // choice to accept) downloaded lyrics and tablatures are dropped.
     struct Host {
         std::function<int(int option)> getOption;
         std::function<std::string(int id)> getString;           // "" when there is none
         std::function<std::string(int infoKind)> infoKindName;  // name of a stored kind 1..8
         std::function<void(const std::string& text, const std::string& title, int level)> notifyUser;
-        std::function<ConfirmAnswer(Confirmation& confirmation)> confirm;
+        // Asks the user about downloaded lyrics and tablatures; null when nobody can be asked.
+        std::function<IDownloadedInfoCheck*()> check;
+        // Where the user's standing choice to accept downloaded texts unseen is kept.
+        AppSettings* settings = nullptr;
         // Writes the lyrics into the track's file tag.
         std::function<bool(const FullTrackRecord& track, const std::string& lyrics)> tagLyrics;
         // Sends the track's data and lyrics to the online service.
@@ -59,7 +59,9 @@ public:
 
     // All borrowed; the bus may be null (nothing is announced).
     InfoDownloadManager(InfoProviderFactory* factory, SQLManager* sql, LocalPictureManager* pictures,
-                        Transmitter* bus, Host host = {});
+                        Transmitter* bus, Host host);
+    InfoDownloadManager(InfoProviderFactory* factory, SQLManager* sql, LocalPictureManager* pictures,
+                        Transmitter* bus);
     ~InfoDownloadManager();
     InfoDownloadManager(const InfoDownloadManager&) = delete;
     InfoDownloadManager& operator=(const InfoDownloadManager&) = delete;
@@ -114,7 +116,13 @@ public:
     // The activation delay as used: 1..60 seconds.
     static int ClampActivationDelay(int seconds);
 
-    bool GetDoNotAskAgain() const { return m_doNotAskAgain; }
+    // "Do not ask again" with Accept: downloaded texts are kept unseen. Kept in the settings
+    // (section "InfoManager", key StandingChoiceKey) when the host gives them, so the choice
+    // lasts until the user turns it off on the options page.
+    bool GetDoNotAskAgain() const;
+    static const char* const StandingChoiceKey;
+    static bool ReadStandingChoice(AppSettings& settings);
+    static void WriteStandingChoice(AppSettings& settings, bool acceptUnseen);
     bool GetCancelAll() const { return m_cancelAll; }
 
 private:

@@ -6,17 +6,18 @@
 #include "info/InfoDownloadManager.h"
 #include "info/LocalPictureManager.h"
 
-void InfoRetrievalPage::Load(const std::function<int(int option)>& getOption) {
+void InfoRetrievalPage::Load(const std::function<int(int option)>& getOption, AppSettings* settings) {
     activationDelay = std::to_string(getOption(OPT_IM_ActivationDelay));
     artistBiography = getOption(OPT_IM_AutoDlArtistBio) != 0;
     artistPicture = getOption(OPT_IM_AutoDlArtistPicture) != 0;
     albumPicture = getOption(OPT_IM_AutoDlAlbumPicture) != 0;
     albumReview = getOption(OPT_IM_AutoDlAlbumReview) != 0;
     useFolderImages = getOption(OPT_IM_UseFolderImages) != 0;
+    confirmDownloadedTexts = !settings || !InfoDownloadManager::ReadStandingChoice(*settings);
 }
 
 void InfoRetrievalPage::Apply(const std::function<void(int option, int value)>& setOption,
-                              LocalPictureManager* pictures) const {
+                              LocalPictureManager* pictures, AppSettings* settings) const {
     std::string digits = activationDelay.substr(0, MaxDelayChars);
     // Numbers beyond an int are simply "above 60".
     long long delay = std::strtoll(digits.c_str(), nullptr, 10);
@@ -28,4 +29,5 @@ void InfoRetrievalPage::Apply(const std::function<void(int option, int value)>& 
     setOption(OPT_IM_AutoDlAlbumReview, albumReview ? 1 : 0);
     setOption(OPT_IM_UseFolderImages, useFolderImages ? 1 : 0);
     if (pictures) pictures->SetUseFolderImages(useFolderImages);
+    if (settings) InfoDownloadManager::WriteStandingChoice(*settings, !confirmDownloadedTexts);
 }

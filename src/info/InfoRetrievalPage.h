@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+class AppSettings;
 class LocalPictureManager;
 
 class InfoRetrievalPage {
@@ -18,10 +19,15 @@ public:
     bool albumPicture = false;    // option 36, stored under the key "Artist picture"
     bool albumReview = false;
     bool useFolderImages = false;
+    // Off once the user chose "Do not ask again" and accepted downloaded lyrics or
+    // tablatures: they are then kept (and lyrics written into files) unseen.
+    bool confirmDownloadedTexts = true;
 
-    // Fills the page from the option table.
-    void Load(const std::function<int(int option)>& getOption);
+    // Fills the page from the option table (and the standing choice from the settings).
+    void Load(const std::function<int(int option)>& getOption, AppSettings* settings = nullptr);
     // Writes the options back (the delay kept within 1..60 seconds); the picture manager,
-    // when given, uses folder images or not from now on.
-    void Apply(const std::function<void(int option, int value)>& setOption, LocalPictureManager* pictures) const;
+    // when given, uses folder images or not from now on; the settings, when given, take the
+    // standing choice.
+    void Apply(const std::function<void(int option, int value)>& setOption, LocalPictureManager* pictures,
+               AppSettings* settings = nullptr) const;
 };

@@ -9,6 +9,7 @@
 #include "ui/CHarmoriaDlg.h"
 #include "ui/LogWindows.h"
 #include "ui/MprisAdaptor.h"
+#include "ui/QtDownloadedInfoCheck.h"
 #include "ui/QtUserInterface.h"
 
 #include <QApplication>
@@ -82,6 +83,7 @@ struct CHarmoriaApp::Session {
     // the event loop): its records wait for the window.
     QList<QPair<QString, bool>> early;
     QtUserInterface ui;
+    QtDownloadedInfoCheck infoCheck;
     bool apiCreated = false;
     std::unique_ptr<CHarmoriaDlg> window;
     std::unique_ptr<MprisAdaptor> mpris;
@@ -164,6 +166,7 @@ bool CHarmoriaApp::Start(QStringList args) {
 
     PrgAPI::SetHomeFolder(home);
     PrgAPI::SetUserInterface(&s.ui);
+    PrgAPI::SetDownloadedInfoCheck(&s.infoCheck);
     std::vector<std::string> commandLine;
     for (const QString& a : args) commandLine.push_back(a.toStdString());
     PrgAPI::SetCommandLine(commandLine);
@@ -217,6 +220,7 @@ int CHarmoriaApp::Finish(int rc) {
         // Exit step: PrgAPI saves and deletes every service.
         PrgAPI::DeleteInstance();
         PrgAPI::SetUserInterface(nullptr);
+        PrgAPI::SetDownloadedInfoCheck(nullptr);
     }
     m_session.reset();
     m_exitCode = rc;

@@ -303,7 +303,8 @@ void COptionsSheet::BuildInfoRetrievalPage() {
     QBoxLayout* page;
     AddPage(kInfoRetrievalTitle, &page);
     auto state = std::make_shared<InfoRetrievalPage>();
-    state->Load([this](int o) { return m_model->Get(o); });
+    AppSettings* settings = PrgAPI::Instance()->GetAppSettings();
+    state->Load([this](int o) { return m_model->Get(o); }, settings);
 
     auto* group = new QGroupBox(QStringLiteral("Automated Downloader"));
     auto* g = new QVBoxLayout(group);
@@ -337,18 +338,23 @@ void COptionsSheet::BuildInfoRetrievalPage() {
     QCheckBox* review = check(g, OPT_IM_AutoDlAlbumReview, state->albumReview);
     page->addWidget(group);
     QCheckBox* folder = check(page, OPT_IM_UseFolderImages, state->useFolderImages);
+    auto* confirm = new QCheckBox(QStringLiteral("Ask before keeping downloaded lyrics and tablatures"));
+    confirm->setObjectName(QStringLiteral("confirmDownloadedTexts"));
+    confirm->setChecked(state->confirmDownloadedTexts);
+    page->addWidget(confirm);
     page->addStretch();
 
-    m_onOk.push_back([this, state, delay, bio, artistPic, albumPic, review, folder] {
+    m_onOk.push_back([this, state, delay, bio, artistPic, albumPic, review, folder, confirm, settings] {
         state->activationDelay = delay->text().toStdString();
         state->artistBiography = bio->isChecked();
         state->artistPicture = artistPic->isChecked();
         state->albumPicture = albumPic->isChecked();
         state->albumReview = review->isChecked();
         state->useFolderImages = folder->isChecked();
+        state->confirmDownloadedTexts = confirm->isChecked();
         const bool folderChanged = state->useFolderImages != (m_model->Get(OPT_IM_UseFolderImages) != 0);
         state->Apply([this](int o, int v) { m_model->Set(o, v); },
-                     folderChanged ? PrgAPI::Instance()->GetLocalPictureManager() : nullptr);
+                     folderChanged ? PrgAPI::Instance()->GetLocalPictureManager() : nullptr, settings);
     });
 }
 

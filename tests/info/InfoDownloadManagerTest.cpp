@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/AppMessages.h"
+#include "core/IniAppSettings.h"
 #include "core/LogCapture.h"
 #include "core/MessageDetails.h"
 #include "core/OptionTable.h"
@@ -82,6 +83,12 @@ private:
     std::string m_text;
 };
 
+// The confirmation dialog, answered by the test.
+struct ScriptedCheck : IDownloadedInfoCheck {
+    Answer Ask(Question& question) override { return ask(question); }
+    std::function<Answer(Question&)> ask;
+};
+
 struct Heard : Receiver {
     void OnMessage(int msg, std::intptr_t, std::intptr_t param2) override {
         if (msg != AMSG_InfoChanged && msg != AMSG_PictureChanged) return;
@@ -124,18 +131,20 @@ protected:
         host.notifyUser = [this](const std::string& text, const std::string&, int level) {
             notes.push_back(std::to_string(level) + " " + text);
         };
-        host.confirm = [this](InfoDownloadManager::Confirmation& c) {
+        check.ask = [this](InfoDownloadManager::Confirmation& c) {
             confirmations.push_back(c);
             // The dialog's message loop lets the one-second timer in.
             if (reenter) manager->ConsumeResult();
-            auto answer = answers.empty() ? InfoDownloadManager::CA_Accept : answers.front().first;
+            auto answer = answers.empty() ? IDownloadedInfoCheck::Accept : answers.front().first;
             if (!answers.empty()) {
                 c.doNotAskAgain = answers.front().second;
                 answers.pop_front();
             }
-            if (answer == InfoDownloadManager::CA_Accept && !edit.empty()) c.text = edit;
+            if (answer == IDownloadedInfoCheck::Accept && !edit.empty()) c.text = edit;
             return answer;
         };
+        host.check = [this]() -> IDownloadedInfoCheck* { return hasCheck ? &check : nullptr; };
+        host.settings = settings;
         host.tagLyrics = [this](const FullTrackRecord& t, const std::string& text) {
             tagged.push_back(t.track.location + "=" + text);
             return true;
@@ -190,6 +199,9 @@ protected:
     std::deque<std::pair<InfoDownloadManager::ConfirmAnswer, bool>> answers;
     std::string edit;
     bool reenter = false;
+    ScriptedCheck check;
+    bool hasCheck = true;
+    AppSettings* settings = nullptr;
     std::int64_t now = 1700000000;
     std::unique_ptr<InfoDownloadManager> manager;
     ScopedLogCapture log;
@@ -390,7 +402,7 @@ TEST_F(DownloadManager, AlbumReviewAndCover) {
 
 TEST_F(DownloadManager, LyricsAreConfirmedEditedTaggedAndSent) {
     scripts["GOLY"]->results = {"wrong words", "right words"};
-    answers = {{InfoDownloadManager::CA_TryAgain, false}, {InfoDownloadManager::CA_Accept, false}};
+    answers = {{IDownloadedInfoCheck::TryAgain, false}, {IDownloadedInfoCheck::Accept, false}};
     edit = "right words, edited";
     ASSERT_TRUE(manager->RequestLyrics(*track, Artist(), nullptr, false, false));
     Drain();
@@ -408,7 +420,7 @@ TEST_F(DownloadManager, LyricsAreConfirmedEditedTaggedAndSent) {
     // Tablatures: stored, never tagged nor sent; "do not ask again" accepts the next ones unseen.
     options[OPT_GEN_OnlineService] = 0;
     scripts["GOLY"]->results = {"e|---0---|"};
-    answers = {{InfoDownloadManager::CA_Accept, true}};
+    answers = {{IDownloadedInfoCheck::Accept, true}};
     edit.clear();
     ASSERT_TRUE(manager->RequestTablatures(*track, Artist(), nullptr, false, false));
     Drain();
@@ -423,6 +435,61 @@ TEST_F(DownloadManager, LyricsAreConfirmedEditedTaggedAndSent) {
     EXPECT_EQ(sent.size(), 1u);
 }
 
+TEST_F(DownloadManager, WithoutAnyoneToAskDownloadedTextsAreDropped) {
+    hasCheck = false;
+    MakeManager();
+    scripts["GOLY"]->results = {"unseen words"};
+    ASSERT_TRUE(manager->RequestLyrics(*track, Artist(), nullptr, false, false));
+    scripts["GOLY"]->results.push_back("unseen tabs");
+    ASSERT_TRUE(manager->RequestTablatures(*track, Artist(), nullptr, false, false));
+    Drain();
+    EXPECT_EQ(Stored(4), "<none>");
+    EXPECT_EQ(Stored(6), "<none>");
+    EXPECT_TRUE(tagged.empty()) << "nothing written into the file";
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(log.sink->Contains("Nobody to confirm the Lyrics: dropped"));
+}
+
+TEST_F(DownloadManager, DoNotAskAgainIsAStandingChoiceKeptInTheSettings) {
+    testsupport::TempDir files;
+    IniAppSettings ini;
+    ASSERT_TRUE(ini.Open(files.file("harmoria.ini")));
+    settings = &ini;
+    MakeManager();
+    EXPECT_FALSE(manager->GetDoNotAskAgain());
+    scripts["GOLY"]->results = {"first words"};
+    answers = {{IDownloadedInfoCheck::Accept, true}};
+    ASSERT_TRUE(manager->RequestLyrics(*track, Artist(), nullptr, true, false));
+    Drain();
+    EXPECT_EQ(Stored(4), "first words");
+    EXPECT_TRUE(InfoDownloadManager::ReadStandingChoice(ini));
+
+    // The next run keeps downloaded texts unseen, even with nobody to ask.
+    IniAppSettings again;
+    ASSERT_TRUE(again.Open(files.file("harmoria.ini")));
+    settings = &again;
+    hasCheck = false;
+    MakeManager();
+    EXPECT_TRUE(manager->GetDoNotAskAgain());
+    scripts["GOLY"]->results = {"second words"};
+    ASSERT_TRUE(manager->RequestLyrics(*track, Artist(), nullptr, true, false));
+    Drain();
+    EXPECT_EQ(Stored(4), "second words");
+    EXPECT_EQ(confirmations.size(), 1u);
+    ASSERT_EQ(tagged.size(), 2u);
+
+    // Taken back (the options page): the user is asked again.
+    InfoDownloadManager::WriteStandingChoice(again, false);
+    hasCheck = true;
+    scripts["GOLY"]->results = {"third words"};
+    answers = {{IDownloadedInfoCheck::Cancel, false}};
+    ASSERT_TRUE(manager->RequestLyrics(*track, Artist(), nullptr, true, false));
+    Drain();
+    EXPECT_EQ(confirmations.size(), 2u);
+    EXPECT_EQ(Stored(4), "second words");
+    EXPECT_EQ(tagged.size(), 2u);
+}
+
 TEST_F(DownloadManager, ConsumingFromInsideTheConfirmationReturnsAtOnce) {
     scripts["GOLY"]->results = {"words"};
     reenter = true;
@@ -435,7 +502,7 @@ TEST_F(DownloadManager, ConsumingFromInsideTheConfirmationReturnsAtOnce) {
 
 TEST_F(DownloadManager, CancelWithDoNotAskAgainStopsEveryDownloadUntilTheNextLyricsRequest) {
     scripts["GOLY"]->results = {"some words"};
-    answers = {{InfoDownloadManager::CA_Cancel, true}};
+    answers = {{IDownloadedInfoCheck::Cancel, true}};
     ASSERT_TRUE(manager->RequestLyrics(*track, Artist(), nullptr, false, false));
     Drain();
     EXPECT_EQ(Stored(4), "<none>");

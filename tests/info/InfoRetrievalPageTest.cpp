@@ -6,11 +6,14 @@
 #include <map>
 #include <memory>
 
+#include "core/IniAppSettings.h"
 #include "core/OptionTable.h"
+#include "info/InfoDownloadManager.h"
 #include "info/InfoProviderJob.h"
 #include "info/InfoRetrievalPage.h"
 #include "info/LocalPictureManager.h"
 #include "info/StoredInfoRequest.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -46,6 +49,22 @@ TEST(InfoRetrievalPageTest, LoadsAndAppliesTheOptionsWithTheDelayKeptInRange) {
     EXPECT_STREQ(OptionTable::Row(OPT_IM_AutoDlArtistPicture)->key, "Album picture");
     EXPECT_EQ(options[OPT_IM_UseFolderImages], 0);
     EXPECT_FALSE(pictures.GetUseFolderImages()) << "takes effect at once";
+}
+
+TEST(InfoRetrievalPageTest, TheStandingChoiceToKeepDownloadedTextsUnseenCanBeTakenBack) {
+    testsupport::TempDir dir;
+    IniAppSettings settings;
+    ASSERT_TRUE(settings.Open(dir.file("harmoria.ini")));
+    auto none = [](int) { return 0; };
+    InfoRetrievalPage page;
+    page.Load(none, &settings);
+    EXPECT_TRUE(page.confirmDownloadedTexts) << "asked by default";
+    InfoDownloadManager::WriteStandingChoice(settings, true);  // "Do not ask again" with Accept
+    page.Load(none, &settings);
+    EXPECT_FALSE(page.confirmDownloadedTexts);
+    page.confirmDownloadedTexts = true;
+    page.Apply([](int, int) {}, nullptr, &settings);
+    EXPECT_FALSE(InfoDownloadManager::ReadStandingChoice(settings));
 }
 
 // Hands out one result per call from a list; runs a hook first (to abort from inside).
