@@ -2,7 +2,9 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,10 +16,12 @@
 
 #include "core/AtomicFile.h"
 #include "app/ActionManager.h"
+#include "app/AppUserInterface.h"
 #include "app/PrgAPI.h"
 #include "info/InfoDownloadManager.h"
 #include "info/LocalPictureManager.h"
 #include "library/SQLManager.h"
+#include "ui/QtSkinColor.h"
 #include "ui/UiResources.h"
 
 namespace {
@@ -57,12 +61,32 @@ InfoPaneModel::Sources CInfoCtrl::AppSources() {
         PrgAPI* api = PrgAPI::InstanceIfExists();
         return api ? api->GetStringForInfoItemType(kind) : std::string();
     };
+    s.request = [](int kind, const FullTrackRecord& t) {
+        PrgAPI* api = PrgAPI::InstanceIfExists();
+        if (!api) return;
+        InfoDownloadManager* downloads = api->GetInfoDownloadManager();
+        switch (kind) {
+            case IRK_ArtistInfo: downloads->RequestArtistInfo(t.artist, nullptr, false, false); break;
+            case IRK_ArtistPicture: downloads->RequestArtistPic(t.artist, nullptr, false, false); break;
+            case IRK_AlbumInfo: downloads->RequestAlbumInfo(t.album, t.artist.name.c_str(), nullptr, false, false); break;
+            case IRK_AlbumPicture: downloads->RequestAlbumPic(t.album, t.artist.name.c_str(), nullptr, false, false); break;
+            default: break;
+        }
+    };
+    s.activationDelay = [] {
+        PrgAPI* api = PrgAPI::InstanceIfExists();
+        return api ? api->GetOption(OPT_IM_ActivationDelay) : 3;
+    };
     return s;
 }
 
 CInfoCtrl::CInfoCtrl(QWidget* parent) : CInfoCtrl(AppSources(), parent) {}
 
-CInfoCtrl::CInfoCtrl(InfoPaneModel::Sources sources, QWidget* parent) : QWidget(parent), m_model(std::move(sources)) {
+CInfoCtrl::CInfoCtrl(InfoPaneModel::Sources sources, QWidget* parent)
+    : QWidget(parent),
+      m_model(std::move(sources)),
+      m_colors({{"Bk", kNoColor}, {"Text", kNoColor}, {"TextTitle", kNoColor}, {"BkText", kNoColor},
+                {"BkTitle", kNoColor}}) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     auto* scroll = new QScrollArea(this);
@@ -89,6 +113,15 @@ CInfoCtrl::CInfoCtrl(InfoPaneModel::Sources sources, QWidget* parent) : QWidget(
     connect(&m_refreshTimer, &QTimer::timeout, this, &CInfoCtrl::ActualRefresh);
     m_activationTimer.setSingleShot(true);
     connect(&m_activationTimer, &QTimer::timeout, this, &CInfoCtrl::RequestMissing);
+    m_stripStyle = m_strip->palette();
+    m_titleStyle = m_title->palette();
+    m_bodyStyle = m_body->palette();
+    m_opener = [](const std::string& path) {
+        AppUserInterface* ui = PrgAPI::GetUserInterface();
+        return ui && ui->OpenWithDefaultApp(path);
+    };
+    // A new skin shows with the pane's next refresh.
+    m_colors.SetOnChanged([this](int) { Refresh(100); });
 }
 
 void CInfoCtrl::SetItem(FullTrackRecordSP track, int mode) { m_model.SetItem(std::move(track), mode); }
@@ -102,7 +135,33 @@ void CInfoCtrl::Refresh(int delayMs) {
     }
 }
 
+void CInfoCtrl::ApplyColors() {
+    QPalette strip = m_stripStyle, title = m_titleStyle, body = m_bodyStyle;
+    const auto set = [this](QPalette& p, QPalette::ColorRole role, int index) {
+        const CtrlColor c = m_colors.GetCtrlColor(index);
+        if (c != kNoColor) p.setColor(role, ToQColor(c));
+    };
+    // The names say what each colour paints: "Text" the body's letters, "BkText" behind them.
+    set(strip, QPalette::Window, COL_Bk);
+    set(title, QPalette::Window, COL_BkTitle);
+    set(title, QPalette::WindowText, COL_TextTitle);
+    set(body, QPalette::Base, COL_BkText);
+    set(body, QPalette::Text, COL_Text);
+    const bool skinned = m_colors.GetCtrlColor(COL_Bk) != kNoColor;
+    setAutoFillBackground(skinned);
+    setPalette(strip);
+    m_stripArea->setAutoFillBackground(skinned);
+    m_stripArea->setPalette(strip);
+    m_strip->setAutoFillBackground(skinned);
+    m_strip->setPalette(strip);
+    m_title->setAutoFillBackground(m_colors.GetCtrlColor(COL_BkTitle) != kNoColor);
+    m_title->setPalette(title);
+    m_body->setPalette(body);
+    m_body->viewport()->setPalette(body);
+}
+
 void CInfoCtrl::ActualRefresh() {
+    ApplyColors();
     m_model.Refresh();
     m_title->setText(Q(m_model.GetTitle()));
     m_body->setPlainText(Q(m_model.GetBody()));  // stored texts come from the web: never markup
@@ -112,31 +171,24 @@ void CInfoCtrl::ActualRefresh() {
         delete item;
     }
     int at = 0;
+    const int count = static_cast<int>(m_model.GetPictures().size());
+    if (m_currentPicture >= count) m_currentPicture = 0;
     for (const InfoPaneModel::Picture& p : m_model.GetPictures()) {
         auto* label = new QLabel(m_strip);
+        label->setObjectName(QStringLiteral("picture%1").arg(at));
+        label->setProperty("pictureIndex", at);
+        label->installEventFilter(this);
         QPixmap pixmap(Q(p.path));
         if (!pixmap.isNull()) label->setPixmap(pixmap.scaled(kThumb, kThumb, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         label->setToolTip(Q(p.caption));
         m_stripLayout->insertWidget(at++, label);
     }
     m_stripArea->setVisible(at > 0);
-    PrgAPI* api = PrgAPI::InstanceIfExists();
-    const int delay = InfoPaneModel::ActivationDelay(api ? api->GetOption(OPT_IM_ActivationDelay) : 3);
-    m_activationTimer.start(delay * 1000);
+    m_activationTimer.start(m_model.ActivationDelay() * 1000);
     update();
 }
 
-void CInfoCtrl::RequestMissing() {
-    const InfoPaneModel::Missing& m = m_model.GetMissing();
-    const FullTrackRecordSP& t = m_model.GetItem();
-    PrgAPI* api = PrgAPI::InstanceIfExists();
-    if (!t || !m.Any() || !api) return;
-    InfoDownloadManager* downloads = api->GetInfoDownloadManager();
-    if (m.artistPictures) downloads->RequestArtistPic(t->artist, nullptr, false, false);
-    if (m.artistText) downloads->RequestArtistInfo(t->artist, nullptr, false, false);
-    if (m.albumPictures) downloads->RequestAlbumPic(t->album, t->artist.name.c_str(), nullptr, false, false);
-    if (m.albumReview) downloads->RequestAlbumInfo(t->album, t->artist.name.c_str(), nullptr, false, false);
-}
+void CInfoCtrl::RequestMissing() { m_model.RequestMissing(); }
 
 bool CInfoCtrl::SaveText(const QString& path) const {
     return AtomicFile::Write(path.toStdString(), m_model.GetBody(), 0644);
@@ -187,6 +239,75 @@ bool CInfoCtrl::ShowProperties() {
         return api->GetActionManager()->ShowAlbumPropertiesDlg(album);
     }
     return false;
+}
+
+// ---- The picture strip ----
+
+bool CInfoCtrl::eventFilter(QObject* watched, QEvent* event) {
+    const QVariant index = watched->property("pictureIndex");
+    if (index.isValid()) {
+        if (event->type() == QEvent::ContextMenu) {
+            m_currentPicture = index.toInt();
+            ShowPictureMenu(m_currentPicture, static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonPress) m_currentPicture = index.toInt();
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            m_currentPicture = index.toInt();
+            OnPictureCommand(CMD_OpenPicture);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CInfoCtrl::ShowPictureMenu(int index, const QPoint& globalPos) {
+    if (index < 0 || index >= PictureCount()) return;
+    PrgAPI* api = PrgAPI::InstanceIfExists();
+    const auto text = [api](int id, const char* fallback) {
+        const std::string s = api && id > 0 ? api->GetString(id) : std::string();
+        return Q(s.empty() ? fallback : s);
+    };
+    QMenu menu(this);
+    menu.addAction(text(0, "Open"))->setData(int(CMD_OpenPicture));
+    menu.addAction(text(0, "Edit"))->setData(int(CMD_EditPicture));
+    menu.addSeparator();
+    menu.addAction(text(225, "Save Picture"))->setData(int(CMD_SavePicture));
+    if (QAction* chosen = menu.exec(globalPos)) OnPictureCommand(chosen->data().toInt());
+}
+
+bool CInfoCtrl::SavePicture(const QString& target) const {
+    const auto& pictures = m_model.GetPictures();
+    if (m_currentPicture < 0 || m_currentPicture >= static_cast<int>(pictures.size()) || target.isEmpty()) return false;
+    QFile source(Q(pictures[size_t(m_currentPicture)].path));
+    if (!source.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) return false;
+    // Written whole or not at all: a failed copy never leaves half a picture.
+    return AtomicFile::Write(target.toStdString(), bytes.toStdString(), 0644);
+}
+
+void CInfoCtrl::OnPictureCommand(int command) {
+    const auto& pictures = m_model.GetPictures();
+    if (m_currentPicture < 0 || m_currentPicture >= static_cast<int>(pictures.size())) return;
+    const std::string& path = pictures[size_t(m_currentPicture)].path;
+    switch (command) {
+        case CMD_SavePicture: {
+            const QString target = QFileDialog::getSaveFileName(this, QString(), QFileInfo(Q(path)).fileName());
+            if (target.isEmpty()) return;
+            if (!SavePicture(target)) {
+                if (PrgAPI* api = PrgAPI::InstanceIfExists()) api->NotifyUserById(227, 225, 1);
+            }
+            break;
+        }
+        // The desktop has no separate "edit" action: the default program opens the picture
+        // for both, through an argument list.
+        case CMD_OpenPicture:
+        case CMD_EditPicture:
+            if (m_opener) m_opener(path);
+            break;
+        default: break;
+    }
 }
 
 QString CInfoCtrl::TitleText() const { return m_title->text(); }

@@ -2,19 +2,23 @@
 // The information pane: pictures of the artist or album, a title line and the best stored
 // text about the shown item (InfoPaneModel decides what). What is missing is asked for from
 // the download manager once the item has stayed on screen for the activation delay.
+#include <functional>
 #include <memory>
+
+#include <QPalette>
 
 #include <QTimer>
 #include <QWidget>
 
 #include "app/HMCtrlStrings.h"
+#include "appearance/CtrlColorSet.h"
 #include "ui/InfoPaneModel.h"
 
 class QHBoxLayout;
 class QLabel;
 class QTextBrowser;
 
-class CInfoCtrl : public QWidget, public HMCtrlStrings {
+class CInfoCtrl : public QWidget, public HMCtrlStrings, public ICtrlColors {
     Q_OBJECT
 public:
     explicit CInfoCtrl(QWidget* parent = nullptr);
@@ -39,14 +43,40 @@ public:
     // the user pressed OK.
     bool ShowProperties();
 
+    // The picture strip's commands on the current picture (the one last clicked, else the
+    // first): save a copy (asks for the file), open it, edit it. Nothing without pictures.
+    enum PictureCommand { CMD_SavePicture = 100, CMD_OpenPicture = 102, CMD_EditPicture = 103 };
+    void OnPictureCommand(int command);
+    // The current picture copied to `target`; false when there is none or the copy failed.
+    bool SavePicture(const QString& target) const;
+    int CurrentPicture() const { return m_currentPicture; }
+    // Opens a file in its default program (tests put a recorder here).
+    void SetOpener(std::function<bool(const std::string& path)> opener) { m_opener = std::move(opener); }
+
+    // Skin colours (section "InfoControl"); a colour left unset keeps the style's own. Any
+    // change refreshes the pane 100 ms later.
+    enum ColorIndex { COL_Bk, COL_Text, COL_TextTitle, COL_BkText, COL_BkTitle };
+    void SetCtrlColor(int index, CtrlColor color) override { m_colors.SetCtrlColor(index, color); }
+    CtrlColor GetCtrlColor(int index) const override { return m_colors.GetCtrlColor(index); }
+    const char* GetCtrlColorName(int index) const override { return m_colors.GetCtrlColorName(index); }
+    // Milliseconds until the waiting refresh; -1 when none waits.
+    int PendingRefreshMs() const { return m_refreshTimer.isActive() ? m_refreshTimer.remainingTime() : -1; }
+
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ActualRefresh();
+    void ApplyColors();
+    void ShowPictureMenu(int index, const QPoint& globalPos);
     static InfoPaneModel::Sources AppSources();
 
     InfoPaneModel m_model;
+    CtrlColorSet m_colors;
+    QPalette m_bodyStyle, m_titleStyle, m_stripStyle;  // the looks before any skin
+    int m_currentPicture = 0;
+    std::function<bool(const std::string&)> m_opener;
     QLabel* m_title = nullptr;
     QWidget* m_stripArea = nullptr;
     QWidget* m_strip = nullptr;

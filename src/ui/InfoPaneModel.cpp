@@ -14,6 +14,16 @@ void InfoPaneModel::SetItem(FullTrackRecordSP track, int mode) {
     m_mode = mode;
 }
 
+void InfoPaneModel::RequestMissing() const {
+    if (!m_track || !m_sources.request) return;
+    // Provider request kinds: 1 artist information, 2 artist picture, 3 album information,
+    // 4 album picture.
+    if (m_missing.artistPictures) m_sources.request(2, *m_track);
+    if (m_missing.artistText) m_sources.request(1, *m_track);
+    if (m_missing.albumPictures) m_sources.request(4, *m_track);
+    if (m_missing.albumReview) m_sources.request(3, *m_track);
+}
+
 int InfoPaneModel::ActivationDelay(int option) { return std::clamp(option, 1, 60); }
 
 bool InfoPaneModel::LookUpText(int kind) {

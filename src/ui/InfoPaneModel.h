@@ -22,6 +22,11 @@ public:
         std::function<bool(int kind)> kindShown;
         // The word of a kind ("Artist Biography", "Lyrics"...).
         std::function<std::string(int kind)> kindName;
+        // Asks the download manager for a piece of information (a provider request kind:
+        // 1 artist information, 2 artist picture, 3 album information, 4 album picture).
+        std::function<void(int requestKind, const FullTrackRecord& track)> request;
+        // The option "Activation delay" in seconds (as stored; none: 3).
+        std::function<int()> activationDelay;
     };
     struct Picture {
         std::string path;
@@ -45,8 +50,11 @@ public:
     const std::string& GetBody() const { return m_body; }
     const std::vector<Picture>& GetPictures() const { return m_pictures; }
     const Missing& GetMissing() const { return m_missing; }
+    // The item stayed on screen: one request for each missing piece the last refresh noted.
+    void RequestMissing() const;
     // The activation delay in seconds, kept within 1..60.
     static int ActivationDelay(int option);
+    int ActivationDelay() const { return ActivationDelay(m_sources.activationDelay ? m_sources.activationDelay() : 3); }
 
 private:
     bool LookUpText(int kind);
