@@ -5,8 +5,15 @@
 #include "core/FileSystem.h"
 
 namespace {
-// Four-character slots: two-letter extensions are padded with a blank.
-const char kAudioTypes[] = ".mp3.mp2.wma.cda.ogg.mp1aiff.xm .it .s3m.mod.mtm.umx.mo3.mpcflac.midmidi.ac3.mp4.aac.ape.m4a.wav";
+// Four-character slots: two-letter extensions are padded with a blank, longer ones keep
+// their last four. A kind is the slot number + 1 (audio) or + 100 (video) and is stored
+// with every track, so slots are only ever appended: a number once given to an extension
+// never moves. Kinds 1-24 are the original audio list; these were appended later:
+//   25 .m4b  26 .m4p  27 .m4r  28 .3g2  29 .opus 30 .spx  31 .oga  32 .wv
+//   33 .tta  34 .aif  35 .aifc 36 .eac3 37 .dsf  38 .dff  39 .tak  40 .shn
+// Audio kinds must stay below 99: everything from 99 on counts as video or link.
+const char kAudioTypes[] = ".mp3.mp2.wma.cda.ogg.mp1aiff.xm .it .s3m.mod.mtm.umx.mo3.mpcflac.midmidi.ac3.mp4.aac.ape.m4a.wav"
+                           ".m4b.m4p.m4r.3g2opus.spx.oga.wv .tta.aifaifceac3.dsf.dff.tak.shn";
 const char kVideoTypes[] = ".mpgmpeg.avi.wmv.ogm";
 
 int FindSlot(const char* table, const char* key) {
@@ -28,7 +35,7 @@ int GetMediaTypeFromPath(const std::string& path) {
     if (slot >= 0) return slot + 1;
     slot = FindSlot(kVideoTypes, key.c_str());
     if (slot >= 0) return slot + 100;
-    // ".xm" and ".it": the last three characters, padded like their slots.
+    // ".xm", ".it" and ".wv": the last three characters, padded like their slots.
     slot = FindSlot(kAudioTypes, (FileSystem::LowerTail(path, 3) + " ").c_str());
     if (slot >= 0) return slot + 1;
     return 0;

@@ -178,7 +178,8 @@ using FullHistLogRecordCollection = std::vector<FullHistLogRecordSP>;
 using FullHistTrackRecordCollection = std::vector<FullHistTrackRecordSP>;
 using FullHistArtistRecordCollection = std::vector<FullHistArtistRecordSP>;
 
-// Media kind of a path: 1-24 audio by extension, 100-104 video, 200 web link, 0 none.
+// Media kind of a path: 1-40 audio by extension (25-40 appended to the first 24, see the
+// table), 100-104 video, 200 web link, 0 none.
 int GetMediaTypeFromPath(const std::string& path);
 // Stars (0-5, halves and finer allowed; outside taken as the nearest end) to the stored
 // 0-255 rating, one star = 50, and back (at most 5 stars). The one home of the conversion.

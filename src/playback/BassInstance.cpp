@@ -28,6 +28,26 @@ constexpr Plugin kPlugins[] = {
     {"bass_aac.dll", ".mp4.aac.m4a"}, {"bass_ape.dll", ".ape"},
 };
 
+// Formats the decoding layer reads beyond those plug-ins: each adds its extensions (four-
+// character slots, two-letter names padded with a blank) when one of its decoders is present.
+struct DecodedFormat {
+    const char* extensions;
+    const char* decoders[4];
+};
+constexpr DecodedFormat kDecodedFormats[] = {
+    {".m4b.m4p.m4r.3g2", {"aac", "alac", nullptr, nullptr}},
+    {"opus", {"opus", "libopus", nullptr, nullptr}},
+    {".spx", {"speex", "libspeex", nullptr, nullptr}},
+    {".oga", {"flac", "vorbis", "libvorbis", nullptr}},
+    {".wv ", {"wavpack", nullptr, nullptr, nullptr}},
+    {".tta", {"tta", nullptr, nullptr, nullptr}},
+    {".aifaifc", {"pcm_s16be", nullptr, nullptr, nullptr}},
+    {"eac3", {"eac3", nullptr, nullptr, nullptr}},
+    {".dsf.dff", {"dsd_lsbf", "dsd_msbf", "dsd_lsbf_planar", "dsd_msbf_planar"}},
+    {".tak", {"tak", nullptr, nullptr, nullptr}},
+    {".shn", {"shorten", nullptr, nullptr, nullptr}},
+};
+
 }  // namespace
 
 bool BassInstance::Acquire() {
@@ -83,6 +103,12 @@ bool BassInstance::InitBass() {
     g_initialised = true;
     g_extensions = kBaseExtensions;
     for (const Plugin& p : kPlugins) AddPlugin(p.file, p.extensions);
+    for (const DecodedFormat& f : kDecodedFormats)
+        for (const char* decoder : f.decoders)
+            if (decoder && AudioLibrary::HasDecoder(decoder)) {
+                g_extensions += f.extensions;
+                break;
+            }
     return true;
 }
 
@@ -100,8 +126,9 @@ bool BassInstance::IsPlayable(const std::string& path) {
     if (path.size() < 4) return false;
     std::lock_guard<std::recursive_mutex> lock(g_lock);
     if (g_extensions.find(FileSystem::LowerTail(path, 4)) != std::string::npos) return true;
+    // ".xm", ".it", ".wv": two-letter extensions match their padded entries.
     std::string tail3 = FileSystem::LowerTail(path, 3);
-    if (tail3 == ".xm" || tail3 == ".it") return g_extensions.find(tail3 + " ") != std::string::npos;
+    if (tail3.size() == 3 && tail3[0] == '.') return g_extensions.find(tail3 + " ") != std::string::npos;
     return false;
 }
 

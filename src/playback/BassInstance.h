@@ -23,8 +23,8 @@ public:
     // are present; logs and skips it otherwise.
     static bool AddPlugin(const std::string& fileName, const std::string& extensions);
 
-    // The path's last four characters (lower-cased) occur in the extension list; ".xm"
-    // and ".it" match the padded entries ".xm " and ".it ".
+    // The path's last four characters (lower-cased) occur in the extension list; two-letter
+    // extensions (".xm", ".it", ".wv") match their padded entries (".xm ", ".it ", ".wv ").
     static bool IsPlayable(const std::string& path);
     static std::string GetExtensions();
 

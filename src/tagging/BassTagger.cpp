@@ -9,10 +9,14 @@
 
 namespace {
 // The audio layer's own formats, then the extensions its decoders add (wma, mpc, flac,
-// ac3, mp4/aac/m4a, ape). Four-character slots; "oggaiff" and "flac" have no dot.
+// ac3, mp4/aac/m4a, ape), then the further formats it decodes (the rest of the MP4
+// family, Opus, Speex, Ogg FLAC, WavPack, TrueAudio, AIFF, E-AC-3, DSD, TAK, Shorten).
+// Four-character slots; names of five letters keep their last four, two-letter ones are
+// padded with a blank.
 constexpr const char* PlayableExtensions =
     ".mp3.mp2.mp1.oggaiff.xm .it .s3m.mod.mtm.umx.mo3.wav"
-    ".wma.mpc.flac.ac3.mp4.aac.m4a.ape";
+    ".wma.mpc.flac.ac3.mp4.aac.m4a.ape"
+    ".m4b.m4p.m4r.3g2opus.spx.oga.wv .tta.aifaifceac3.dsf.dff.tak.shn";
 }  // namespace
 
 BassTagger::BassTagger() : m_length(&BassTagger::DefaultLength) {}
@@ -21,7 +25,10 @@ BassTagger::BassTagger(LengthFunction length) : m_length(std::move(length)) {}
 
 bool BassTagger::IsPlayableExtension(const std::string& path) {
     const std::string tail = FileSystem::LowerTail(path, 4);
-    return !tail.empty() && std::strstr(PlayableExtensions, tail.c_str()) != nullptr;
+    if (!tail.empty() && std::strstr(PlayableExtensions, tail.c_str()) != nullptr) return true;
+    // ".xm", ".it", ".wv": the last three characters against their padded slots.
+    const std::string tail3 = FileSystem::LowerTail(path, 3);
+    return tail3.size() == 3 && tail3[0] == '.' && std::strstr(PlayableExtensions, (tail3 + " ").c_str()) != nullptr;
 }
 
 double BassTagger::DefaultLength(const std::string& path) {

@@ -35,7 +35,8 @@ unsigned int EnhTagLibTagger::Read(const std::string& path, TagInfo& info) {
     unsigned int mask = TIF_Size;
     const int depth = GetReadDepth();
 
-    if (depth > 20) mask |= m_tagLib.Read(path, info);
+    bool tagLibOpened = false;
+    if (depth > 20) mask |= m_tagLib.Read(path, info, &tagLibOpened);
 
     if (info.Title.empty()) {
         // The name only fills what the tags left empty: an artist read from the tag is
@@ -58,7 +59,15 @@ unsigned int EnhTagLibTagger::Read(const std::string& path, TagInfo& info) {
         if (info.Year > 0) mask |= TIF_Year;
     }
 
-    if (depth > 50) mask |= m_bass.Read(path, info);
+    if (depth > 50) {
+        mask |= m_bass.Read(path, info);
+    } else if (depth > 20 && !(mask & TIF_Duration) &&
+               (tagLibOpened || !TagLibTagger::GivesLength(TagLibTagger::FormatOf(path)))) {
+        // Formats TagLib has no length for (modules, DSD, AC-3, TAK, Shorten...), and files
+        // it reads but can't measure (Ogg FLAC written as a stream), would otherwise come
+        // in without one at the scan depth: the audio layer measures them.
+        mask |= m_bass.Read(path, info);
+    }
 
     if (depth > 80 && !(mask & TIF_Duration)) mask |= m_dshow.ReadWithOption(path, info, depth < 90 ? 20 : 80);
 

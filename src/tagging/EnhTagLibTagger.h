@@ -1,7 +1,7 @@
 #pragma once
 // The tag reader the program uses: TagLib, then the file name, then the audio layer's
 // length, then the media probe, as far as the read depth (option 0, 0-100, default 50)
-// allows. Read is thread-safe and keeps no state between calls, but the usual use is
+// allows. Below 51 the audio layer still measures formats TagLib gives no length for. Read is thread-safe and keeps no state between calls, but the usual use is
 // one instance per reading thread. Construction opens nothing.
 #include <atomic>
 #include <cstdint>

@@ -14,6 +14,11 @@ TEST(DbRecords, MediaKindFromPath) {
         {"/m/a.mod", 11},  {"/m/a.mtm", 12},    {"/m/a.umx", 13},   {"/m/a.mo3", 14},   {"/m/a.mpc", 15},
         {"/m/a.FLAC", 16}, {"/m/a.flac", 16},   {"/m/a.mid", 17},   {"/m/a.midi", 18},  {"/m/a.ac3", 19},
         {"/m/a.mp4", 20},  {"/m/a.aac", 21},    {"/m/a.ape", 22},   {"/m/a.m4a", 23},   {"/m/a.WAV", 24},
+        // Appended later; the first 24 never move (stored libraries hold them).
+        {"/m/a.m4b", 25},  {"/m/a.M4P", 26},    {"/m/a.m4r", 27},   {"/m/a.3g2", 28},   {"/m/a.opus", 29},
+        {"/m/a.spx", 30},  {"/m/a.oga", 31},    {"/m/a.wv", 32},    {"/m/a.WV", 32},    {"/m/a.tta", 33},
+        {"/m/a.aif", 34},  {"/m/a.aifc", 35},   {"/m/a.eac3", 36},  {"/m/a.dsf", 37},   {"/m/a.dff", 38},
+        {"/m/a.tak", 39},  {"/m/a.shn", 40},    {"/m/a.pus", 0},    {"/m/awv", 0},      {"/m/a.wv.txt", 0},
         {"/m/a.mpg", 100}, {"/m/a.mpeg", 101},  {"/m/a.avi", 102},  {"/m/a.wmv", 103},  {"/m/a.ogm", 104},
         {"http://radio.example/stream", 200},   {"http://x", 200},  {"/m/a.txt", 0},    {"/m/noext", 0},
         {"a.mp", 0},       {".mp3", 0},         {"", 0},            {"/m/a.xm.txt", 0}, {"/m/song.mp3.", 0},

@@ -321,7 +321,13 @@ TEST(TagLibTagger, FormatByExtension) {
         {"/m/a.mp3", TagLibTagger::FMT_Mpeg}, {"/m/a.MP3", TagLibTagger::FMT_Mpeg},
         {"/m/a.Ogg", TagLibTagger::FMT_Ogg},  {"/m/a.flac", TagLibTagger::FMT_Flac},
         {"/m/a.mpc", TagLibTagger::FMT_Mpc},  {"/m/a.WMA", TagLibTagger::FMT_Asf},
-        {"/m/a.aac", TagLibTagger::FMT_Aac},  {"/m/a.m4a", TagLibTagger::FMT_None},
+        {"/m/a.aac", TagLibTagger::FMT_Aac},  {"/m/a.m4a", TagLibTagger::FMT_Mp4},
+        {"/m/a.3G2", TagLibTagger::FMT_Mp4},  {"/m/a.opus", TagLibTagger::FMT_Opus},
+        {"/m/a.spx", TagLibTagger::FMT_Speex}, {"/m/a.oga", TagLibTagger::FMT_OggFlac},
+        {"/m/a.wv", TagLibTagger::FMT_WavPack}, {"/m/a.ape", TagLibTagger::FMT_Ape},
+        {"/m/a.tta", TagLibTagger::FMT_TrueAudio}, {"/m/a.aif", TagLibTagger::FMT_Aiff},
+        {"/m/a.wav", TagLibTagger::FMT_Wav},  {"/m/a.xm", TagLibTagger::FMT_Xm},
+        {"/m/a.dsf", TagLibTagger::FMT_None}, {"/m/a.tak", TagLibTagger::FMT_None},
         {"/m.mp3/file", TagLibTagger::FMT_None}, {"/m/mp3", TagLibTagger::FMT_None},
     };
     for (const auto& [path, format] : rows) EXPECT_EQ(TagLibTagger::FormatOf(path), format) << path;

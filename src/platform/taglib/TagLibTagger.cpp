@@ -6,14 +6,30 @@
 #include <cstdlib>
 #include <exception>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <taglib/aifffile.h>
+#include <taglib/apefile.h>
+#include <taglib/apetag.h>
 #include <taglib/asffile.h>
 #include <taglib/asftag.h>
 #include <taglib/flacfile.h>
+#include <taglib/itfile.h>
+#include <taglib/modfile.h>
+#include <taglib/mp4file.h>
+#include <taglib/mp4tag.h>
+#include <taglib/oggflacfile.h>
+#include <taglib/opusfile.h>
+#include <taglib/s3mfile.h>
+#include <taglib/speexfile.h>
+#include <taglib/trueaudiofile.h>
+#include <taglib/wavfile.h>
+#include <taglib/wavpackfile.h>
+#include <taglib/xmfile.h>
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2synchdata.h>
 #include <taglib/id3v2tag.h>
@@ -218,6 +234,124 @@ void SetXiphValue(TagLib::Ogg::XiphComment* x, const char* key, const String& va
     if (!value.isEmpty()) x->addField(key, value, true);
 }
 
+// Xiph comments: lyrics live in "UNSYNCEDLYRICS"; other tools also write "LYRICS", read
+// when the first is missing. A write keeps one copy only, so a cleared or changed text
+// never leaves an older "LYRICS" behind to be read back.
+String XiphLyrics(TagLib::Ogg::XiphComment* x) {
+    String text = FirstXiphValue(x, "UNSYNCEDLYRICS");
+    return text.isEmpty() ? FirstXiphValue(x, "LYRICS") : text;
+}
+
+void SetXiphLyrics(TagLib::Ogg::XiphComment* x, const String& text) {
+    x->removeFields("LYRICS");
+    SetXiphValue(x, "UNSYNCEDLYRICS", text);
+}
+
+// MP4 atoms: lyrics in "\251lyr" as iTunes keeps them. iTunes' own star rating has no
+// standard atom, so the rating is a freeform text item "----:com.apple.iTunes:RATING"
+// holding the same 0-255 decimal text the Xiph "RATING" field holds.
+constexpr const char* kMp4Lyrics = "\251lyr";
+constexpr const char* kMp4Rating = "----:com.apple.iTunes:RATING";
+
+String Mp4Text(TagLib::MP4::Tag* t, const char* key) {
+    if (!t->contains(key)) return String();
+    const TagLib::StringList list = t->item(key).toStringList();
+    return list.isEmpty() ? String() : list.front();
+}
+
+void SetMp4Text(TagLib::MP4::Tag* t, const char* key, const String& value) {
+    if (value.isEmpty())
+        t->removeItem(key);
+    else
+        t->setItem(key, TagLib::MP4::Item(TagLib::StringList(value)));
+}
+
+// APE tags (WavPack, Monkey's Audio): items "LYRICS" and "RATING" (0-255 as decimal
+// text); keys are matched without regard to case, as the APE format wants.
+String ApeText(TagLib::APE::Tag* t, const char* key) {
+    const auto& map = t->itemListMap();
+    auto it = map.find(String(key).upper());
+    if (it == map.end() || it->second.isEmpty()) return String();
+    return it->second.values().isEmpty() ? String() : it->second.values().front();
+}
+
+void SetApeText(TagLib::APE::Tag* t, const char* key, const String& value) {
+    if (value.isEmpty())
+        t->removeItem(key);
+    else
+        t->addValue(key, value, true);
+}
+
+// Which codec an Ogg file holds, from its first packet; FMT_None when it is no Ogg file.
+TagLibTagger::Format OggCodec(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[40] = {};
+    in.read(head, sizeof head);
+    if (in.gcount() < 36 || std::string(head, 4) != "OggS") return TagLibTagger::FMT_None;
+    const unsigned segments = static_cast<unsigned char>(head[26]);
+    const size_t at = 27 + segments;
+    std::string packet(8, '\0');
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(at));
+    in.read(packet.data(), 8);
+    if (in.gcount() < 8) return TagLibTagger::FMT_None;
+    if (packet.compare(0, 7, "\x01vorbis") == 0) return TagLibTagger::FMT_Ogg;
+    if (packet == "OpusHead") return TagLibTagger::FMT_Opus;
+    if (packet == "Speex   ") return TagLibTagger::FMT_Speex;
+    if (packet.compare(0, 5, "\x7f" "FLAC") == 0 || packet.compare(0, 4, "fLaC") == 0) return TagLibTagger::FMT_OggFlac;
+    return TagLibTagger::FMT_None;
+}
+
+// TagLib takes almost any file for a RIFF or AIFF file, and would then write a tag chunk
+// into, say, an MP3 that was renamed. The formats whose signature is fixed are checked
+// first: at the start, or after an ID3v2 tag where such files may carry one.
+bool HasSignature(const std::string& path, TagLibTagger::Format format) {
+    std::ifstream in(path, std::ios::binary);
+    char buf[16] = {};
+    in.read(buf, sizeof buf);
+    if (in.gcount() < 12) return false;
+    std::string head(buf, 12);
+    std::streamoff start = 0;
+    if ((format == TagLibTagger::FMT_Ape || format == TagLibTagger::FMT_TrueAudio) && head.compare(0, 3, "ID3") == 0) {
+        // ID3v2 size: four 7-bit bytes, plus the 10-byte header (and a footer when flagged)
+        const auto b = [&](int i) { return static_cast<std::streamoff>(static_cast<unsigned char>(buf[i]) & 0x7F); };
+        start = 10 + ((b(6) << 21) | (b(7) << 14) | (b(8) << 7) | b(9)) + ((buf[5] & 0x10) ? 10 : 0);
+        in.clear();
+        in.seekg(start);
+        in.read(buf, 12);
+        if (in.gcount() < 4) return false;
+        head.assign(buf, 12);
+    }
+    switch (format) {
+    case TagLibTagger::FMT_Wav:
+        return (head.compare(0, 4, "RIFF") == 0 || head.compare(0, 4, "RF64") == 0) && head.compare(8, 4, "WAVE") == 0;
+    case TagLibTagger::FMT_Aiff:
+        return head.compare(0, 4, "FORM") == 0 && (head.compare(8, 4, "AIFF") == 0 || head.compare(8, 4, "AIFC") == 0);
+    case TagLibTagger::FMT_Mp4: {
+        const std::string atom = head.substr(4, 4);
+        return atom == "ftyp" || atom == "moov" || atom == "mdat" || atom == "free" || atom == "wide" || atom == "skip";
+    }
+    case TagLibTagger::FMT_WavPack:
+        return head.compare(0, 4, "wvpk") == 0;
+    case TagLibTagger::FMT_Ape:
+        return head.compare(0, 4, "MAC ") == 0;
+    case TagLibTagger::FMT_TrueAudio:
+        return head.compare(0, 4, "TTA1") == 0;
+    default:
+        return true;  // TagLib's own checks hold for the others
+    }
+}
+
+bool IsOgg(TagLibTagger::Format f) {
+    return f == TagLibTagger::FMT_Ogg || f == TagLibTagger::FMT_Opus || f == TagLibTagger::FMT_Speex ||
+           f == TagLibTagger::FMT_OggFlac;
+}
+
+bool IsModule(TagLibTagger::Format f) {
+    return f == TagLibTagger::FMT_Mod || f == TagLibTagger::FMT_S3m || f == TagLibTagger::FMT_It ||
+           f == TagLibTagger::FMT_Xm;
+}
+
 String AsfLyrics(TagLib::ASF::Tag* t) {
     TagLib::ASF::AttributeList list = t->attribute("WM/Lyrics");
     return list.isEmpty() ? String() : list.front().toString();
@@ -234,13 +368,24 @@ void SetAsfLyrics(TagLib::ASF::Tag* t, const String& text) {
 struct OpenedFile {
     std::unique_ptr<TagLib::File> file;
     TagLib::Tag* tag = nullptr;
-    TagLib::ID3v2::Tag* id3v2 = nullptr;    // MP3 and AAC
-    TagLib::Ogg::XiphComment* xiph = nullptr;  // Ogg Vorbis
+    TagLib::ID3v2::Tag* id3v2 = nullptr;    // MP3, AAC, TrueAudio, AIFF, WAV
+    TagLib::Ogg::XiphComment* xiph = nullptr;  // Ogg Vorbis, Opus, Speex, Ogg FLAC
     TagLib::ASF::Tag* asf = nullptr;          // WMA
+    TagLib::MP4::Tag* mp4 = nullptr;          // MP4 family
+    TagLib::APE::Tag* ape = nullptr;          // WavPack, Monkey's Audio
+    TagLib::Tag* mirror = nullptr;            // WAV: the INFO list beside the ID3v2 chunk
+    TagLibTagger::Format format = TagLibTagger::FMT_None;  // after looking into Ogg files
 };
 
 OpenedFile Open(const std::string& path, TagLibTagger::Format format, bool forWriting) {
     OpenedFile o;
+    if (IsOgg(format)) {
+        // The first packet decides; a file that is no Ogg stream fails below as before.
+        const TagLibTagger::Format codec = OggCodec(path);
+        if (codec != TagLibTagger::FMT_None) format = codec;
+    }
+    o.format = format;
+    if (!HasSignature(path, format)) return o;
     const bool props = !forWriting && format != TagLibTagger::FMT_Aac;
     const auto style = TagLib::AudioProperties::Average;
     const char* name = path.c_str();
@@ -278,6 +423,82 @@ OpenedFile Open(const std::string& path, TagLibTagger::Format format, bool forWr
         o.file = std::move(f);
         break;
     }
+    case TagLibTagger::FMT_Opus: {
+        auto f = std::make_unique<TagLib::Ogg::Opus::File>(name, props, style);
+        if (f->isValid()) o.xiph = f->tag();
+        o.file = std::move(f);
+        break;
+    }
+    case TagLibTagger::FMT_Speex: {
+        auto f = std::make_unique<TagLib::Ogg::Speex::File>(name, props, style);
+        if (f->isValid()) o.xiph = f->tag();
+        o.file = std::move(f);
+        break;
+    }
+    case TagLibTagger::FMT_OggFlac: {
+        auto f = std::make_unique<TagLib::Ogg::FLAC::File>(name, props, style);
+        if (f->isValid()) o.xiph = f->tag();
+        o.file = std::move(f);
+        break;
+    }
+    case TagLibTagger::FMT_Mp4: {
+        auto f = std::make_unique<TagLib::MP4::File>(name, props, style);
+        if (f->isValid()) o.mp4 = f->tag();
+        o.file = std::move(f);
+        break;
+    }
+    case TagLibTagger::FMT_WavPack: {
+        auto f = std::make_unique<TagLib::WavPack::File>(name, props, style);
+        if (f->isValid()) o.ape = f->APETag(forWriting);
+        o.file = std::move(f);
+        break;
+    }
+    case TagLibTagger::FMT_Ape: {
+        auto f = std::make_unique<TagLib::APE::File>(name, props, style);
+        if (f->isValid()) o.ape = f->APETag(forWriting);
+        o.file = std::move(f);
+        break;
+    }
+    case TagLibTagger::FMT_TrueAudio: {
+        auto f = std::make_unique<TagLib::TrueAudio::File>(name, KeepPopmFrameFactory::Instance(), props, style);
+        if (f->isValid()) o.id3v2 = f->ID3v2Tag(forWriting);
+        o.file = std::move(f);
+        break;
+    }
+    case TagLibTagger::FMT_Aiff: {
+        auto f = std::make_unique<TagLib::RIFF::AIFF::File>(name, props, style);
+        if (f->isValid()) o.id3v2 = f->tag();
+        o.file = std::move(f);
+        break;
+    }
+    case TagLibTagger::FMT_Wav: {
+        auto f = std::make_unique<TagLib::RIFF::WAV::File>(name, props, style);
+        // The ID3v2 chunk when there is one, else the RIFF INFO list. A write always goes
+        // to the ID3v2 chunk and also to an INFO list the file already has.
+        if (f->isValid()) {
+            if (forWriting || f->hasID3v2Tag()) {
+                o.id3v2 = f->ID3v2Tag();
+                o.tag = o.id3v2;
+                if (f->hasInfoTag()) o.mirror = f->InfoTag();
+            } else {
+                o.tag = f->InfoTag();
+            }
+        }
+        o.file = std::move(f);
+        break;
+    }
+    case TagLibTagger::FMT_Mod:
+        o.file = std::make_unique<TagLib::Mod::File>(name, props, style);
+        break;
+    case TagLibTagger::FMT_S3m:
+        o.file = std::make_unique<TagLib::S3M::File>(name, props, style);
+        break;
+    case TagLibTagger::FMT_It:
+        o.file = std::make_unique<TagLib::IT::File>(name, props, style);
+        break;
+    case TagLibTagger::FMT_Xm:
+        o.file = std::make_unique<TagLib::XM::File>(name, props, style);
+        break;
     case TagLibTagger::FMT_None:
         return o;
     }
@@ -286,16 +507,28 @@ OpenedFile Open(const std::string& path, TagLibTagger::Format format, bool forWr
         o.id3v2 = nullptr;
         o.xiph = nullptr;
         o.asf = nullptr;
+        o.mp4 = nullptr;
+        o.tag = nullptr;
+        o.mirror = nullptr;
+        o.ape = nullptr;
         return o;
     }
-    o.tag = o.file->tag();
+    if (!o.tag) o.tag = o.file->tag();
     if (o.id3v2 && forWriting) KeepRawPopmFrames(o.id3v2);
     return o;
 }
 
 // MP3 and AAC: the ID3v2 tag is always written (created when missing); ID3v1 and APE
-// tags are updated when the file has them and never added.
+// tags are updated when the file has them and never added. WAV alike: the ID3v2 chunk is
+// always written, a RIFF INFO list only updated when the file has one.
 bool Save(OpenedFile& o, TagLibTagger::Format format) {
+    if (format == TagLibTagger::FMT_Wav) {
+        auto* f = static_cast<TagLib::RIFF::WAV::File*>(o.file.get());
+        int tags = TagLib::RIFF::WAV::File::ID3v2;
+        if (f->hasInfoTag()) tags |= TagLib::RIFF::WAV::File::Info;
+        return f->save(static_cast<TagLib::RIFF::WAV::File::TagTypes>(tags), TagLib::File::StripNone,
+                       TagLib::ID3v2::v4);
+    }
     if (format == TagLibTagger::FMT_Mpeg || format == TagLibTagger::FMT_Aac) {
         auto* f = static_cast<TagLib::MPEG::File*>(o.file.get());
         int tags = TagLib::MPEG::File::ID3v2;
@@ -374,21 +607,42 @@ TagLibTagger::Format TagLibTagger::FormatOf(const std::string& path) {
     std::string ext = path.substr(dot + 1);
     for (char& c : ext)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (ext == "ogg") return FMT_Ogg;
-    if (ext == "mp3") return FMT_Mpeg;
-    if (ext == "flac") return FMT_Flac;
-    if (ext == "mpc") return FMT_Mpc;
-    if (ext == "wma") return FMT_Asf;
-    if (ext == "aac") return FMT_Aac;
+    static const std::pair<const char*, Format> table[] = {
+        {"ogg", FMT_Ogg},      {"mp3", FMT_Mpeg},      {"mp2", FMT_Mpeg},     {"flac", FMT_Flac},
+        {"mpc", FMT_Mpc},      {"wma", FMT_Asf},       {"aac", FMT_Aac},      {"m4a", FMT_Mp4},
+        {"m4b", FMT_Mp4},      {"m4p", FMT_Mp4},       {"m4r", FMT_Mp4},      {"mp4", FMT_Mp4},
+        {"3g2", FMT_Mp4},      {"opus", FMT_Opus},     {"spx", FMT_Speex},    {"oga", FMT_OggFlac},
+        {"wv", FMT_WavPack},   {"ape", FMT_Ape},       {"tta", FMT_TrueAudio}, {"aif", FMT_Aiff},
+        {"aiff", FMT_Aiff},    {"aifc", FMT_Aiff},     {"wav", FMT_Wav},      {"mod", FMT_Mod},
+        {"s3m", FMT_S3m},      {"it", FMT_It},         {"xm", FMT_Xm},
+    };
+    for (const auto& [name, format] : table)
+        if (ext == name) return format;
     return FMT_None;
 }
 
 bool TagLibTagger::HasLyricsAndRating(Format format) {
-    return format == FMT_Ogg || format == FMT_Mpeg || format == FMT_Asf || format == FMT_Aac;
+    switch (format) {
+    case FMT_None: case FMT_Flac: case FMT_Mpc:
+    case FMT_Mod: case FMT_S3m: case FMT_It: case FMT_Xm:
+        return false;
+    default:
+        return true;
+    }
 }
 
-unsigned int TagLibTagger::Read(const std::string& path, TagInfo& info) {
+unsigned int TagLibTagger::WritableFields(Format format) {
+    if (format == FMT_None) return 0;
+    if (IsModule(format)) return TIF_Title;  // a module keeps only its song name
+    if (!HasLyricsAndRating(format)) return TIF_WritableMask & ~static_cast<unsigned int>(TIF_Lyrics | TIF_Rating);
+    return TIF_WritableMask;
+}
+
+bool TagLibTagger::GivesLength(Format format) { return format != FMT_None && !IsModule(format); }
+
+unsigned int TagLibTagger::Read(const std::string& path, TagInfo& info, bool* opened) {
     unsigned int mask = 0;
+    if (opened) *opened = false;
     const Format format = FormatOf(path);
     try {
         OpenedFile o = Open(path, format, false);
@@ -400,15 +654,30 @@ unsigned int TagLibTagger::Read(const std::string& path, TagInfo& info) {
             PlatformLog::Write("@1 TagLibTagger::Read. Get tag failed on: %s\r\n", path.c_str());
             return 0;
         }
-        info.Title = ToUtf8(o.tag->title());
+        if (opened) *opened = true;
+        // A WAV file's INFO list fills what its ID3v2 chunk leaves empty.
+        const auto Text = [&](String (TagLib::Tag::*get)() const) {
+            String v = (o.tag->*get)();
+            return v.isEmpty() && o.mirror ? (o.mirror->*get)() : v;
+        };
+        const auto Number = [&](unsigned int (TagLib::Tag::*get)() const) {
+            unsigned int v = (o.tag->*get)();
+            return v == 0 && o.mirror ? (o.mirror->*get)() : v;
+        };
+        info.Title = ToUtf8(Text(&TagLib::Tag::title));
         if (!info.Title.empty()) mask |= TIF_Title;
-        info.Artist = ToUtf8(o.tag->artist());
+        if (IsModule(o.format)) {
+            // Nothing but the song name: TagLib offers the sample names as the comment.
+            if (mask == 0) PlatformLog::Write("@1 TagLibTagger::Read Failed ON: %s\r\n", path.c_str());
+            return mask;
+        }
+        info.Artist = ToUtf8(Text(&TagLib::Tag::artist));
         if (!info.Artist.empty()) mask |= TIF_Artist;
-        info.Album = ToUtf8(o.tag->album());
+        info.Album = ToUtf8(Text(&TagLib::Tag::album));
         if (!info.Album.empty()) mask |= TIF_Album;
-        info.Comment = ToUtf8(o.tag->comment());
+        info.Comment = ToUtf8(Text(&TagLib::Tag::comment));
         if (!info.Comment.empty()) mask |= TIF_Comment;
-        info.Genre = ToUtf8(o.tag->genre());
+        info.Genre = ToUtf8(Text(&TagLib::Tag::genre));
         if (!info.Genre.empty()) mask |= TIF_Genre;
 
         String lyrics;
@@ -417,17 +686,23 @@ unsigned int TagLibTagger::Read(const std::string& path, TagInfo& info) {
             lyrics = Id3v2Lyrics(o.id3v2);
             rating = Id3v2Rating(o.id3v2);
         } else if (o.xiph) {
-            lyrics = FirstXiphValue(o.xiph, "UNSYNCEDLYRICS");
+            lyrics = XiphLyrics(o.xiph);
             rating = FirstXiphValue(o.xiph, "RATING");
         } else if (o.asf) {
             lyrics = AsfLyrics(o.asf);
             rating = o.asf->rating();
+        } else if (o.mp4) {
+            lyrics = Mp4Text(o.mp4, kMp4Lyrics);
+            rating = Mp4Text(o.mp4, kMp4Rating);
+        } else if (o.ape) {
+            lyrics = ApeText(o.ape, "LYRICS");
+            rating = ApeText(o.ape, "RATING");
         }
         info.Lyrics = ToUtf8(lyrics);
         if (!info.Lyrics.empty()) mask |= TIF_Lyrics;
-        info.Year = static_cast<int>(std::min<unsigned int>(o.tag->year(), INT_MAX));
+        info.Year = static_cast<int>(std::min<unsigned int>(Number(&TagLib::Tag::year), INT_MAX));
         if (info.Year > 0) mask |= TIF_Year;
-        info.TrackNo = static_cast<int>(std::min<unsigned int>(o.tag->track(), INT_MAX));
+        info.TrackNo = static_cast<int>(std::min<unsigned int>(Number(&TagLib::Tag::track), INT_MAX));
         if (info.TrackNo > 0) mask |= TIF_TrackNo;
         info.Rating = LeadingNumber(ToUtf8(rating));
         if (info.Rating > 0) mask |= TIF_Rating;
@@ -468,26 +743,33 @@ unsigned int TagLibTagger::Write(const std::string& path, const TagInfo& info) {
             PlatformLog::Write("@1 TagLibTagger::Write. Get tag failed\r\n");
             return false;
         }
-        if (fields & TIF_Title) o.tag->setTitle(FromUtf8(info.Title));
-        if (fields & TIF_Album) o.tag->setAlbum(FromUtf8(info.Album));
-        if (fields & TIF_Artist) o.tag->setArtist(FromUtf8(info.Artist));
-        if (fields & TIF_Year) o.tag->setYear(info.Year > 0 ? static_cast<unsigned int>(info.Year) : 0);
-        if (fields & TIF_Comment) o.tag->setComment(FromUtf8(info.Comment));
-        if (fields & TIF_TrackNo) o.tag->setTrack(info.TrackNo > 0 ? static_cast<unsigned int>(info.TrackNo) : 0);
-        if (fields & TIF_Genre) o.tag->setGenre(FromUtf8(info.Genre));
-        if (fields & TIF_Lyrics) {
+        for (TagLib::Tag* t : {o.tag, o.mirror}) {
+            if (!t) continue;
+            if (written & TIF_Title) t->setTitle(FromUtf8(info.Title));
+            if (written & TIF_Album) t->setAlbum(FromUtf8(info.Album));
+            if (written & TIF_Artist) t->setArtist(FromUtf8(info.Artist));
+            if (written & TIF_Year) t->setYear(info.Year > 0 ? static_cast<unsigned int>(info.Year) : 0);
+            if (written & TIF_Comment) t->setComment(FromUtf8(info.Comment));
+            if (written & TIF_TrackNo) t->setTrack(info.TrackNo > 0 ? static_cast<unsigned int>(info.TrackNo) : 0);
+            if (written & TIF_Genre) t->setGenre(FromUtf8(info.Genre));
+        }
+        if (written & TIF_Lyrics) {
             const String text = FromUtf8(info.Lyrics);
             if (o.id3v2) SetId3v2Lyrics(o.id3v2, text);
-            else if (o.xiph) SetXiphValue(o.xiph, "UNSYNCEDLYRICS", text);
+            else if (o.xiph) SetXiphLyrics(o.xiph, text);
             else if (o.asf) SetAsfLyrics(o.asf, text);
+            else if (o.mp4) SetMp4Text(o.mp4, kMp4Lyrics, text);
+            else if (o.ape) SetApeText(o.ape, "LYRICS", text);
         }
-        if (fields & TIF_Rating) {
+        if (written & TIF_Rating) {
             const String text = String::number(std::clamp(info.Rating, 0, 255));
             if (o.id3v2) SetId3v2Rating(o.id3v2, text);
             else if (o.xiph) SetXiphValue(o.xiph, "RATING", text);
             else if (o.asf) o.asf->setRating(text);
+            else if (o.mp4) SetMp4Text(o.mp4, kMp4Rating, text);
+            else if (o.ape) SetApeText(o.ape, "RATING", text);
         }
-        if (!Save(o, format)) {
+        if (!Save(o, o.format)) {
             PlatformLog::Write("@1 TagLibTagger::Write. Save tag failed\r\n");
             return false;
         }
@@ -498,12 +780,10 @@ unsigned int TagLibTagger::Write(const std::string& path, const TagInfo& info) {
             PlatformLog::Write("@1 TagLibTagger::Write. FileRef Failed\r\n");
             return 0;
         }
-        if (!HasLyricsAndRating(format) && (fields & ~static_cast<unsigned int>(TIF_Lyrics | TIF_Rating)) == 0)
-            return 0;  // nothing this container can hold: leave the file alone
+        // Only what the container can hold is written (and reported).
+        written = fields & WritableFields(format);
+        if (written == 0) return 0;  // nothing this container can hold: leave the file alone
         if (!RewriteSafely(path, write)) return 0;
-        written = fields;
-        // Containers without a place for lyrics and rating did not store them.
-        if (!HasLyricsAndRating(format)) written &= ~static_cast<unsigned int>(TIF_Lyrics | TIF_Rating);
     } catch (const std::exception&) {
         PlatformLog::Write("@1 TagLibTagger::Write. Exception***\r\n");
         return 0;
