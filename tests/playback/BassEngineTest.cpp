@@ -42,6 +42,12 @@ TEST_F(BassEngineTest, InstanceInitialisesOnceAndFreesWithTheLastReference) {
     for (const char* e : {".wma", ".mpc", "flac", ".ac3", ".mp4.aac.m4a", ".ape"})
         EXPECT_NE(std::string::npos, ext.find(e)) << e;
     EXPECT_EQ(std::string::npos, ext.find(".cda"));
+    // Formats the decoders read beyond the plug-ins, two-letter ones padded.
+    for (const char* e : {".m4b", "opus", ".spx", ".oga", ".wv ", ".tta", ".aif", "eac3", ".dsf", ".dff", ".tak", ".shn"})
+        EXPECT_NE(std::string::npos, ext.find(e)) << e;
+    for (const char* path : {"/m/a.WV", "/m/a.opus", "/m/a.dsf", "/m/a.xm", "/m/a.3g2"})
+        EXPECT_TRUE(BassInstance::IsPlayable(path)) << path;
+    for (const char* path : {"/m/a.w", "/m/a.vw", "/m/a.txt"}) EXPECT_FALSE(BassInstance::IsPlayable(path)) << path;
     EXPECT_EQ(1, log.Count("BassInstance::AddPlugin: basscd.dll plugin not found."));
     EXPECT_EQ(1, log.Count("BassInstance::AddPlugin: bassmidi.dll plugin not found."));
 

@@ -224,4 +224,14 @@ TEST(TagFormatsWav, InfoListWithoutId3) {
     EXPECT_EQ(m["rating"], "100");
 }
 
+// The audio layer's length covers every format it plays; two-letter extensions (".xm",
+// ".it", ".wv") match their padded slots, which a plain four-character look-up missed.
+TEST(TagFormats, AudioLayerLengthByExtension) {
+    for (const char* path : {"/m/a.xm", "/m/a.IT", "/m/a.wv", "/m/a.opus", "/m/a.m4b", "/m/a.dsf", "/m/a.dff",
+                             "/m/a.eac3", "/m/a.tak", "/m/a.shn", "/m/a.aifc", "/m/a.mp3"})
+        EXPECT_TRUE(BassTagger::IsPlayableExtension(path)) << path;
+    for (const char* path : {"/m/a.txt", "/m/a.w", "/m/xm", "/m/a.jpg"})
+        EXPECT_FALSE(BassTagger::IsPlayableExtension(path)) << path;
+}
+
 }  // namespace
