@@ -19,7 +19,7 @@ class EmbeddedImageInfoProvider : public IInfoProvider {
 public:
     // Files of an album opened at most, in search of a picture: an album's tracks share
     // their cover, and a big album without one must not stall the pane.
-    static const int MaxFilesTried = 20;
+    static const int MaxFilesTried = 5;
 
     EmbeddedImageInfoProvider();
     // Borrowed; without one every request is refused.

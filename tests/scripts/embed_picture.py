@@ -60,7 +60,7 @@ def add(path, data, ptype, mime):
     k = kind(path)
     if k in ID3_KINDS:
         # Each frame needs its own description to be kept beside the others.
-        add_id3(path, APIC(encoding=3, mime=mime, type=ptype, desc="cover %d %d" % (ptype, len(data)), data=data))
+        add_id3(path, APIC(encoding=3, mime=mime, type=ptype, desc="cover %d" % ptype, data=data))
     elif k == "flac":
         f = FLAC(path)
         f.add_picture(flac_picture(data, ptype, mime))

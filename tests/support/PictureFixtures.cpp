@@ -18,8 +18,10 @@ const std::vector<std::string>& Extensions() {
 }
 
 bool MakeCover(const std::string& path, const std::string& colour) {
-    return testsupport::RunProgram({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-f", "lavfi", "-i",
-                                    "color=c=" + colour + ":s=16x16", "-frames:v", "1", path}) == 0;
+    const std::string source = colour == "pattern" ? "testsrc=s=64x64" : "color=c=" + colour + ":s=16x16";
+    return testsupport::RunProgram(
+               {"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-f", "lavfi", "-i", source, "-frames:v", "1", path}) ==
+           0;
 }
 
 bool MakeAudio(const std::string& path) {

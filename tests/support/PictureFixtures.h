@@ -10,7 +10,8 @@ namespace picturetest {
 // The extensions of the containers the embedded-picture tests cover.
 const std::vector<std::string>& Extensions();
 
-// A small picture of one colour; `path` ends in ".png" or ".jpg". False when ffmpeg failed.
+// A small picture of one colour, or of ffmpeg's test pattern (several KiB) for "pattern";
+// `path` ends in ".png" or ".jpg". False when ffmpeg failed.
 bool MakeCover(const std::string& path, const std::string& colour);
 // A one-second tone encoded by the extension. False when the tools can't make it.
 bool MakeAudio(const std::string& path);

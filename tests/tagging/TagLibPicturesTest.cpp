@@ -16,10 +16,13 @@ class EmbeddedPictures : public ::testing::TestWithParam<std::string> {
 protected:
     static void SetUpTestSuite() {
         dir = new testsupport::TempDir;
-        ASSERT_TRUE(picturetest::MakeCover(dir->file("front.png"), "red"));
+        // The front cover is the bigger one: some writers store smaller frames first, and
+        // the back cover must come first in the file.
+        ASSERT_TRUE(picturetest::MakeCover(dir->file("front.png"), "pattern"));
         ASSERT_TRUE(picturetest::MakeCover(dir->file("back.jpg"), "blue"));
         front = testsupport::ReadFile(dir->file("front.png"));
         back = testsupport::ReadFile(dir->file("back.jpg"));
+        ASSERT_GT(front.size(), back.size());
     }
     static void TearDownTestSuite() {
         delete dir;
