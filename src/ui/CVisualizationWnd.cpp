@@ -67,9 +67,11 @@ CVisualizationWnd::CVisualizationWnd(PluginVisualization* vis, QWidget* parent)
     } else if (!PluginVisualizationView::CanMakeContext(&why)) {
         UseFallback(why);
     } else {
-        m_glView = new PluginVisualizationView(m_vis, m_stack);
-        m_stack->addWidget(m_glView);
-        m_stack->setCurrentWidget(m_glView);
+        m_glView = new PluginVisualizationView(m_vis);
+        m_glContainer = QWidget::createWindowContainer(m_glView, m_stack);  // owns the window
+        m_glContainer->setMinimumSize(64, 48);
+        m_stack->addWidget(m_glContainer);
+        m_stack->setCurrentWidget(m_glContainer);
         connect(m_glView, &PluginVisualizationView::rendererReady, this, &CVisualizationWnd::OnRendererReady);
         connect(m_glView, &PluginVisualizationView::rendererFailed, this, &CVisualizationWnd::UseFallback);
         m_choices->setEnabled(false);
@@ -83,7 +85,7 @@ CVisualizationWnd::~CVisualizationWnd() {
     m_timer.stop();
     if (m_vis) m_vis->Stop();
     // The OpenGL view drops the renderer in its own context as it goes.
-    delete m_glView;
+    delete m_glContainer;
 }
 
 PluginVisualizationView* CVisualizationWnd::PresetView() const { return m_glView; }
@@ -115,7 +117,7 @@ void CVisualizationWnd::UseFallback(const QString& why) {
     m_usingPresets = false;
     m_reason = why;
     m_stack->setCurrentWidget(m_nativeView);
-    if (m_glView) m_glView->deleteLater();
+    if (m_glContainer) m_glContainer->deleteLater();
     m_note->setText(QStringLiteral("Built-in pictures (%1)").arg(why));
     m_note->show();
     FillChoices();

@@ -52,6 +52,7 @@ private:
     QLabel* m_note = nullptr;
     QStackedWidget* m_stack = nullptr;
     QPointer<PluginVisualizationView> m_glView;
+    QPointer<QWidget> m_glContainer;
     VisualizationView* m_nativeView = nullptr;
     QTimer m_timer;
     QTimer m_watchdog;  // a context that never comes up means the fallback too

@@ -6,10 +6,9 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
-PluginVisualizationView::PluginVisualizationView(PluginVisualization* vis, QWidget* parent)
-    : QOpenGLWidget(parent), m_vis(vis) {
+PluginVisualizationView::PluginVisualizationView(PluginVisualization* vis)
+    : QOpenGLWindow(QOpenGLWindow::NoPartialUpdate), m_vis(vis) {
     setFormat(Format());
-    setMinimumSize(64, 48);
 }
 
 PluginVisualizationView::~PluginVisualizationView() { Cleanup(); }
@@ -46,15 +45,15 @@ bool PluginVisualizationView::CanMakeContext(QString* why) {
 }
 
 void PluginVisualizationView::initializeGL() {
-    // The context goes before the widget on some paths (re-parenting, screen change).
+    // The context may go before the window does.
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &PluginVisualizationView::Cleanup,
             Qt::DirectConnection);
-    const qreal ratio = devicePixelRatioF();
+    const qreal ratio = devicePixelRatio();
     if (m_vis && m_vis->OpenRenderer(static_cast<int>(width() * ratio), static_cast<int>(height() * ratio))) {
         emit rendererReady();
         return;
     }
-    // Told after this call returns: the owner may delete this widget.
+    // Told after this call returns: the owner may delete this window.
     const QString why = QString::fromStdString(m_vis ? m_vis->GetError() : std::string("no visualization"));
     QMetaObject::invokeMethod(this, [this, why] { emit rendererFailed(why); }, Qt::QueuedConnection);
 }

@@ -2,15 +2,17 @@
 // The OpenGL picture of the plug-in visualization: makes the preset renderer in its own
 // context when that context first exists, draws one picture per update(), and drops the
 // renderer while the context is still current. Tells its owner whether the presets draw.
-#include <QOpenGLWidget>
+// A window of its own (put into widgets by a container): the presets then have a context
+// and surface that nothing else draws with.
+#include <QOpenGLWindow>
 #include <QString>
 
 class PluginVisualization;
 
-class PluginVisualizationView : public QOpenGLWidget {
+class PluginVisualizationView : public QOpenGLWindow {
     Q_OBJECT
 public:
-    explicit PluginVisualizationView(PluginVisualization* vis, QWidget* parent = nullptr);
+    explicit PluginVisualizationView(PluginVisualization* vis);
     ~PluginVisualizationView() override;
 
     // The format the presets need (OpenGL 3.3, core profile).
