@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QProcess>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QUrl>
@@ -20,6 +21,7 @@
 #include "core/MessageDetails.h"
 #include "core/Qlog.h"
 #include "app/ActionManager.h"
+#include "app/ExternalPlayer.h"
 #include "app/PrgAPI.h"
 #include "app/ServicesRegistrationSrv.h"
 #include "info/IInfoProvider.h"
@@ -31,6 +33,8 @@
 #include "tagging/TextCase.h"
 #include "ui/ISectionViewer.h"
 #include "ui/MenuManager.h"
+#include "ui/CRenamerDlg.h"
+#include "ui/CTagsFromFilenameDlg.h"
 #include "ui/PlayControlQMenu.h"
 #include "ui/UiResources.h"
 
@@ -209,6 +213,26 @@ public:
         return AM()->EnqueueAfter(m_api->GetMediaPlayer(), t);
     }
     bool ExternalOpen(const FullTrackRecordCollection& t) override { return AM()->ExternalOpen(t); }
+    bool CanExternalEnqueue() override { return !ExternalPlayer::EnqueueCommand(m_api->GetAppSettings()).empty(); }
+    bool ExternalEnqueue(const FullTrackRecordCollection& t) override {
+        std::vector<std::string> files;
+        for (const auto& r : t) {
+            std::string location = r->track.location;
+            if (AM()->PathFileExistsEx(location, r->collection.type, true)) files.push_back(location);
+        }
+        const auto commands = ExternalPlayer::Commands(ExternalPlayer::EnqueueCommand(m_api->GetAppSettings()), files);
+        bool ok = !commands.empty();
+        for (const auto& argv : commands) {
+            // An argument list, never a shell line: paths can hold any character.
+            QStringList args;
+            for (size_t i = 1; i < argv.size(); ++i) args << QString::fromStdString(argv[i]);
+            if (!QProcess::startDetached(QString::fromStdString(argv[0]), args)) {
+                TRACE("@1 CMainListCtrl::ExternalEnqueue. Cannot start '%s'\r\n", argv[0].c_str());
+                ok = false;
+            }
+        }
+        return ok;
+    }
     bool OpenFolder(const FullTrackRecord& t) override { return AM()->ExploreTrack(t.track.location, t.collection.type); }
     bool CopyToClipboard(const FullTrackRecordCollection& t) override { return AM()->CopyFilesToClipboard(t); }
     bool AskFolder(std::string& folder, const std::string& start) override {
@@ -256,6 +280,10 @@ public:
         return sql && sql->UpdateTrackRecord(t.track);
     }
     bool ShowTrackProperties(FullTrackRecord& t) override { return AM()->ShowTrackPropertiesDlg(t); }
+    bool ShowTagsFromFilename(FullTrackRecordCollection& t) override {
+        return CTagsFromFilenameDlg::Show(*m_api, t, m_list->window());
+    }
+    bool ShowRenamer(FullTrackRecordCollection& t) override { return CRenamerDlg::Show(*m_api, t, m_list->window()); }
     bool ShowMultipleTrackProperties(FullTrackRecordCollection& t) override {
         return AM()->ShowMultipleTrackPropertiesDlg(t);
     }
@@ -278,6 +306,8 @@ public:
     bool Enqueue(const FullTrackRecordCollection& t) override { return m_in.Enqueue(t); }
     bool EnqueueAfter(const FullTrackRecordCollection& t) override { return m_in.EnqueueAfter(t); }
     bool ExternalOpen(const FullTrackRecordCollection& t) override { return m_in.ExternalOpen(t); }
+    bool ExternalEnqueue(const FullTrackRecordCollection& t) override { return m_in.ExternalEnqueue(t); }
+    bool CanExternalEnqueue() override { return m_in.CanExternalEnqueue(); }
     bool OpenFolder(const FullTrackRecord& t) override { return m_in.OpenFolder(t); }
     bool CopyToClipboard(const FullTrackRecordCollection& t) override { return m_in.CopyToClipboard(t); }
     bool AskFolder(std::string& f, const std::string& s) override { return m_in.AskFolder(f, s); }
@@ -296,6 +326,8 @@ public:
     bool ApplyTags(FullTrackRecord& t, const TagInfo& tag) override { return m_in.ApplyTags(t, tag); }
     bool StoreTrackPath(FullTrackRecord& t) override { return m_in.StoreTrackPath(t); }
     bool ShowTrackProperties(FullTrackRecord& t) override { return m_in.ShowTrackProperties(t); }
+    bool ShowTagsFromFilename(FullTrackRecordCollection& t) override { return m_in.ShowTagsFromFilename(t); }
+    bool ShowRenamer(FullTrackRecordCollection& t) override { return m_in.ShowRenamer(t); }
     bool ShowMultipleTrackProperties(FullTrackRecordCollection& t) override { return m_in.ShowMultipleTrackProperties(t); }
     void TrackInfoChanged(int id) override { m_in.TrackInfoChanged(id); }
     void SectionsChanged() override { m_in.SectionsChanged(); }
@@ -670,7 +702,9 @@ void CMainListCtrl::contextMenuEvent(QContextMenuEvent* event) {
     add(&menu, Str(202, "Open Containing Folder"), C::CMD_OpenFolder, one);
     QMenu* adv = menu.addMenu(QString::fromStdString(Str(478, "Advanced")));
     add(adv, Str(147, "Play") + " (" + Str(472, "External player") + ")", C::CMD_ExternalPlay);
-    add(adv, Str(148, "Enqueue") + " (" + Str(472, "External player") + ")", C::CMD_ExternalEnqueue);
+    // Only a program that offers enqueueing can take the files.
+    add(adv, Str(148, "Enqueue") + " (" + Str(472, "External player") + ")", C::CMD_ExternalEnqueue,
+        m_sink && m_sink->CanExternalEnqueue());
     QMenu* copy = menu.addMenu(QString::fromStdString(Str(203, "Copy To")));
     add(copy, Str(395, "Clipboard"), C::CMD_CopyToClipboard);
     add(copy, Str(396, "Folder"), C::CMD_CopyToFolder);
@@ -682,10 +716,14 @@ void CMainListCtrl::contextMenuEvent(QContextMenuEvent* event) {
     add(&menu, Str(511, "Read tags"), C::CMD_ReadTags);
     add(&menu, Str(512, "Write tags"), C::CMD_WriteTags);
     QMenu* fromName = menu.addMenu(QString::fromStdString(Str(513, "Get tags from filename")));
+    add(fromName, Str(322, "Manually"), C::CMD_TagsFromNameManually);
+    fromName->addSeparator();
     const auto& namePatterns = FileNameParser::AutomaticPatterns();
     for (int n = 0; n < static_cast<int>(namePatterns.size()) && C::CMD_TagsFromNameFirst + n <= C::CMD_TagsFromNameLast; ++n)
         add(fromName, namePatterns[n], C::CMD_TagsFromNameFirst + n);
     QMenu* renamer = menu.addMenu(QString::fromStdString(Str(205, "Renamer")));
+    add(renamer, Str(322, "Manually"), C::CMD_RenameManually);
+    renamer->addSeparator();
     const auto& renamePatterns = FileNameParser::RenamerPatterns();
     for (int n = 0; n < static_cast<int>(renamePatterns.size()) && C::CMD_RenameFirst + n <= C::CMD_RenameLast; ++n)
         add(renamer, renamePatterns[n], C::CMD_RenameFirst + n);

@@ -38,7 +38,8 @@ TrackListCommands::Result TrackListCommands::Run(int command, FullTrackRecordCol
                        command == CMD_Enqueue || command == CMD_ExternalPlay || command == CMD_ExternalEnqueue ||
                        command == CMD_OpenFolder || command == CMD_Delete || command == CMD_CopyPath ||
                        command == CMD_ReadTags || command == CMD_WriteTags || command == CMD_LocateAlbum ||
-                       command == CMD_Properties ||
+                       command == CMD_Properties || command == CMD_RenameManually ||
+                       command == CMD_TagsFromNameManually ||
                        (command >= CMD_RatingFirst && command <= CMD_RatingLast) ||
                        (command >= CMD_RenameFirst &&
                         command < CMD_RenameFirst + static_cast<int>(FileNameParser::RenamerPatterns().size()) &&
@@ -65,8 +66,8 @@ TrackListCommands::Result TrackListCommands::Run(int command, FullTrackRecordCol
     switch (command) {
     case CMD_Play: ok = m_sink.Play(selected); break;
     case CMD_Enqueue: ok = m_sink.Enqueue(selected); break;
-    case CMD_ExternalPlay:
-    case CMD_ExternalEnqueue: ok = m_sink.ExternalOpen(selected); break;
+    case CMD_ExternalPlay: ok = m_sink.ExternalOpen(selected); break;
+    case CMD_ExternalEnqueue: ok = m_sink.CanExternalEnqueue() && m_sink.ExternalEnqueue(selected); break;
     case CMD_OpenFolder: ok = m_sink.OpenFolder(*selected.front()); break;
     case CMD_CopyToClipboard: ok = m_sink.CopyToClipboard(selected); break;
     case CMD_CopyToFolder: {
@@ -105,6 +106,13 @@ TrackListCommands::Result TrackListCommands::Run(int command, FullTrackRecordCol
             m_sink.SectionsChanged();
         return R_Redraw;
     }
+    case CMD_TagsFromNameManually:
+        if (!m_sink.ShowTagsFromFilename(selected)) return R_Done;
+        m_sink.SectionsChanged();
+        return R_Redraw;
+    case CMD_RenameManually:
+        // The records take the new paths in place; the list only redraws.
+        return m_sink.ShowRenamer(selected) ? R_Redraw : R_Done;
     case CMD_Delete: {
         if (!m_sink.ConfirmDelete()) return R_Done;
         // Records removed from the library come back with ID 0, whether or not all went.

@@ -29,6 +29,8 @@ public:
         CMD_ReadTags = 8204,
         CMD_WriteTags = 8205,
         CMD_LocateAlbum = 8206,
+        CMD_RenameManually = 8208,        // the renamer dialog
+        CMD_TagsFromNameManually = 8209,  // the tags-from-file-name dialog
         CMD_RatingFirst = 8348,  // 0 stars .. 5 stars
         CMD_RatingLast = 8353,
         CMD_RenameFirst = 8428,  // + renamer pattern n (at most 30)
@@ -44,7 +46,12 @@ public:
         virtual bool Play(const FullTrackRecordCollection& tracks) = 0;
         virtual bool Enqueue(const FullTrackRecordCollection& tracks) = 0;
         virtual bool EnqueueAfter(const FullTrackRecordCollection& tracks) = 0;
+        // Opens the files with the desktop's default program for them.
         virtual bool ExternalOpen(const FullTrackRecordCollection& tracks) = 0;
+        // Adds the files to the play list of an outside program that offers it; false when
+        // none does (CanExternalEnqueue then says so before the menu opens).
+        virtual bool ExternalEnqueue(const FullTrackRecordCollection& tracks) { (void)tracks; return false; }
+        virtual bool CanExternalEnqueue() { return false; }
         virtual bool OpenFolder(const FullTrackRecord& track) = 0;
         virtual bool CopyToClipboard(const FullTrackRecordCollection& tracks) = 0;
         // Asks the user for a folder, starting at `start`; false when cancelled.
@@ -72,6 +79,10 @@ public:
         // the changes).
         virtual bool ShowTrackProperties(FullTrackRecord& track) { (void)track; return false; }
         virtual bool ShowMultipleTrackProperties(FullTrackRecordCollection& tracks) { (void)tracks; return false; }
+        // The tags-from-file-name and renamer dialogs for the tracks; true when they
+        // changed the library.
+        virtual bool ShowTagsFromFilename(FullTrackRecordCollection& tracks) { (void)tracks; return false; }
+        virtual bool ShowRenamer(FullTrackRecordCollection& tracks) { (void)tracks; return false; }
         // A track's texts or fields changed but not where the section tree files it.
         virtual void TrackInfoChanged(int trackID) { (void)trackID; }
         // Names the section tree shows changed: it is rebuilt.

@@ -125,6 +125,19 @@ public:
         stored.push_back(t.track.location);
         return true;
     }
+    bool ExternalEnqueue(const FullTrackRecordCollection& t) override { return Log("external enqueue", t); }
+    bool CanExternalEnqueue() override { return canEnqueueOutside; }
+    bool ShowTagsFromFilename(FullTrackRecordCollection& t) override {
+        Log("tags dialog", t);
+        return dialogChanges;
+    }
+    bool ShowRenamer(FullTrackRecordCollection& t) override {
+        Log("renamer", t);
+        return dialogChanges;
+    }
+    void SectionsChanged() override { ++sectionsChanged; }
+    bool canEnqueueOutside = false, dialogChanges = false;
+    int sectionsChanged = 0;
     std::vector<std::pair<int, TagInfo>> tags;
     std::vector<std::string> stored;
 
@@ -354,6 +367,47 @@ TEST(TrackListCommands, SelectionRulesAndEffects) {
     EXPECT_TRUE(cmds.ControlsClick(40, model.Records()[0]));
     EXPECT_EQ(sink.calls.back(), "enqueue");
     EXPECT_FALSE(cmds.ControlsClick(60, model.Records()[0]));
+}
+
+TEST(TrackListCommands, OutsidePlayersAndTheFileNameDialogs) {
+    TrackListModel model;
+    model.SetRecords({Rec(1, "a", "x", 0), Rec(2, "b", "y", 0)});
+    RecordingListSink sink;
+    TrackListCommands cmds(sink);
+    FullTrackRecordCollection two = {model.Records()[0], model.Records()[1]};
+    // Playing outside opens the files; enqueueing only where a program offers it.
+    EXPECT_EQ(cmds.Run(TrackListCommands::CMD_ExternalPlay, two, model), TrackListCommands::R_Done);
+    EXPECT_EQ(sink.calls.back(), "external");
+    sink.calls.clear();
+    EXPECT_EQ(cmds.Run(TrackListCommands::CMD_ExternalEnqueue, two, model), TrackListCommands::R_Failed);
+    EXPECT_TRUE(sink.calls.empty()) << "nothing offers enqueueing: nothing runs";
+    sink.canEnqueueOutside = true;
+    EXPECT_EQ(cmds.Run(TrackListCommands::CMD_ExternalEnqueue, two, model), TrackListCommands::R_Done);
+    EXPECT_EQ(sink.calls.back(), "external enqueue");
+    EXPECT_EQ(sink.last.size(), 2u);
+    // The dialogs get the selection; a change in the tags rebuilds the sections.
+    const struct {
+        int command;
+        const char* call;
+        bool changes;
+        TrackListCommands::Result result;
+        int sections;
+    } cases[] = {
+        {TrackListCommands::CMD_TagsFromNameManually, "tags dialog", false, TrackListCommands::R_Done, 0},
+        {TrackListCommands::CMD_TagsFromNameManually, "tags dialog", true, TrackListCommands::R_Redraw, 1},
+        {TrackListCommands::CMD_RenameManually, "renamer", false, TrackListCommands::R_Done, 0},
+        {TrackListCommands::CMD_RenameManually, "renamer", true, TrackListCommands::R_Redraw, 0},
+    };
+    for (const auto& c : cases) {
+        sink.sectionsChanged = 0;
+        sink.dialogChanges = c.changes;
+        EXPECT_EQ(cmds.Run(c.command, two, model), c.result) << c.call << " " << c.changes;
+        EXPECT_EQ(sink.calls.back(), c.call);
+        EXPECT_EQ(sink.last.size(), 2u);
+        EXPECT_EQ(sink.sectionsChanged, c.sections) << c.call << " " << c.changes;
+    }
+    FullTrackRecordCollection none;
+    EXPECT_EQ(cmds.Run(TrackListCommands::CMD_RenameManually, none, model), TrackListCommands::R_NoSelection);
 }
 
 class TrackListLibrary : public querytest::LibraryTest {
