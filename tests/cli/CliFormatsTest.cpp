@@ -28,9 +28,8 @@ struct FormatRow {
 
 // Tones are 3.5 s long, modules 7.68 s. The .ape file is a hand-built header without
 // real frames and the .tak file is not audio at all (Debian has no encoder for either):
-// both still come in by kind and name. The audio layer can't measure a raw Shorten
-// stream (its demuxer can't go back to the start after a scan), so .shn comes in by
-// kind and name only.
+// both still come in by kind and name. A raw Shorten stream has no times and can't be
+// rewound: the audio layer measures it by decoding and opens it again to play.
 const FormatRow kFormats[] = {
     {"mp3", 1, AllTags, 3, true},    {"mp2", 2, AllTags, 3, true},    {"wma", 3, AllTags, 3, true},
     {"ogg", 5, AllTags, 3, true},    {"aiff", 7, AllTags, 3, true},   {"xm", 8, TitleOnly, 7, true},
@@ -41,7 +40,7 @@ const FormatRow kFormats[] = {
     {"3g2", 28, AllTags, 3, true},   {"opus", 29, AllTags, 3, true},  {"spx", 30, AllTags, 3, true},
     {"oga", 31, AllTags, 3, true},   {"wv", 32, AllTags, 3, true},    {"tta", 33, AllTags, 3, true},
     {"aif", 34, AllTags, 3, true},   {"eac3", 36, NoTags, 3, true},   {"dsf", 37, NoTags, 3, true},
-    {"dff", 38, NoTags, 3, true},    {"tak", 39, NoTags, 0, false},   {"shn", 40, NoTags, 0, false},
+    {"dff", 38, NoTags, 3, true},    {"tak", 39, NoTags, 0, false},   {"shn", 40, NoTags, 3, true},
 };
 
 class CliFormatsTest : public ::testing::Test {

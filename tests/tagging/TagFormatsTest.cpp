@@ -30,7 +30,7 @@ const FormatRow kFormats[] = {
     {"ape", kAll, 3},  {"tta", kAll, 3},  {"aiff", kAll, 3}, {"aif", kAll, 3},  {"wav", kAll, 3},
     {"mp2", kAll, 3},  {"mod", TIF_Title, 7}, {"s3m", TIF_Title, 7}, {"it", TIF_Title, 7}, {"xm", TIF_Title, 7},
     // No tags that TagLib reads: names come from the file name, the length from the audio layer.
-    {"dsf", 0, 3},     {"dff", 0, 3},     {"ac3", 0, 3},     {"eac3", 0, 3},
+    {"dsf", 0, 3},     {"dff", 0, 3},     {"ac3", 0, 3},     {"eac3", 0, 3},    {"shn", 0, 3},
 };
 
 TagInfo FullRecord() {

@@ -182,8 +182,22 @@ FfmpegAudioDecoder::Result FfmpegAudioDecoder::Open(const std::string& path, boo
         m_length = DecodeLength();
         if (m_length < 0) return FileForm;
     } else if (!isModule && (prescan || estimated || isMp3)) {
-        m_length = ScanLength();
-        if (m_length < 0) return FileForm;
+        // Raw streams whose packets carry no times at all (Shorten): only decoding tells.
+        const bool untimed = (m_fmt->iformat->flags & AVFMT_NOTIMESTAMPS) && !streamKnows && !formatKnows;
+        if (m_reopenLength >= 0) {
+            m_length = m_reopenLength;  // measured before the file was opened again
+        } else {
+            m_measured = -1;
+            m_length = untimed ? DecodeLength() : ScanLength();
+            if (m_length < 0 && m_measured > 0) {
+                // Measured, but the demuxer can't go back to the start: open it afresh.
+                m_reopenLength = m_measured;
+                const Result again = Open(path, moduleOnly, false, outRate, outChannels);
+                m_reopenLength = -1;
+                return again;
+            }
+            if (m_length < 0) return FileForm;
+        }
     } else if (streamKnows) {
         m_length = stream->duration * av_q2d(stream->time_base);
     } else if (formatKnows) {
@@ -249,10 +263,11 @@ double FfmpegAudioDecoder::DecodeLength() {
         Ff().av_packet_unref(m_pkt);
     }
     Ff().avcodec_flush_buffers(m_dec);
+    m_measured = static_cast<double>(samples) / m_info.sampleRate;
     if (Ff().av_seek_frame(m_fmt, m_stream, m_startPts, AVSEEK_FLAG_BACKWARD) < 0 &&
         Ff().avformat_seek_file(m_fmt, m_stream, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE) < 0)
         return -1;
-    return static_cast<double>(samples) / m_info.sampleRate;
+    return m_measured;
 }
 
 double FfmpegAudioDecoder::ScanLength() {

@@ -97,6 +97,8 @@ private:
     int64_t m_skip = 0;         // frames still to drop after a seek
     int64_t m_seekTarget = -1;  // output frame wanted after a seek, until the first frame
     double m_length = 0;
+    double m_measured = -1;      // the last length measured by decoding, before rewinding
+    double m_reopenLength = -1;  // the length while a file that can't rewind is opened again
     int64_t m_lengthFrames = 0;
     int64_t m_startPts = 0;
     Info m_info;
