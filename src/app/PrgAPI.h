@@ -170,13 +170,13 @@ public:
     // ---- Users ----
     int MessageBox(const std::string& text, const std::string& caption, int type);
     int MessageBoxById(int textId, int captionId, int type);
+    // A message box with a "Help" link to the guide's topic (OpenWebHelp kind 0).
+    int MessageBoxWithHelpById(int textId, int captionId, int type, const std::string& helpTopic);
     void SetNotificationTarget(MessageViewer* sink) { m_pNotificationTarget = sink; }
     MessageViewer* GetNotificationTarget() const { return m_pNotificationTarget; }
     int NotifyUser(const std::string& text, const std::string& title, int type);
     int NotifyUserById(int textId, int titleId, int type);
     // Empty title and text hide the window.
-    // A message box with a "Help" link to the guide's topic (OpenWebHelp kind 0).
-    int MessageBoxWithHelpById(int textId, int captionId, int type, const std::string& helpTopic);
     void ShowProgress(const std::string& title, const std::string& text, float fraction,
                       std::function<void()> onCancel = {});
 

@@ -135,9 +135,9 @@ bool CHarmoriaApp::Start(QStringList args) {
         else s.early.append({text, hasData});
     });
 
+    LogWindows::InstallAutoWindowFactory();  // the log configuration may ask for a window
     PrgAPI::StartLogging(home);
     TRACE("@3@I Starting\r\n");
-    LogWindows::InstallAutoWindowFactory();  // the log configuration may ask for a window
     if (!listening) TRACE("@1 CHarmoriaApp::InitInstance. Single instance socket not available\r\n");
 
     // SIGTERM / SIGINT end the program through its normal exit.
@@ -222,8 +222,8 @@ int CHarmoriaApp::Finish(int rc) {
         PrgAPI::SetUserInterface(nullptr);
         PrgAPI::SetDownloadedInfoCheck(nullptr);
     }
+    LogWindows::CloseAll();
     m_session.reset();
     m_exitCode = rc;
     return rc;
 }
-    LogWindows::CloseAll();
