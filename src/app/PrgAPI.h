@@ -176,11 +176,6 @@ public:
     MessageViewer* GetNotificationTarget() const { return m_pNotificationTarget; }
     int NotifyUser(const std::string& text, const std::string& title, int type);
     int NotifyUserById(int textId, int titleId, int type);
-    // Empty title and text hide the window.
-    void ShowProgress(const std::string& title, const std::string& text, float fraction,
-                      std::function<void()> onCancel = {});
-
-    // ---- Helpers ----
     // Kinds of OpenWebHelp.
     enum : int { HELP_Guide = 0, HELP_Navigate = 1 };
     // Kind 0: the user guide installed with the program, at the topic's anchor (the start
@@ -197,6 +192,11 @@ public:
     // http or https).
     std::string GetWebPageAddress(const std::string& topic);
 
+    // Empty title and text hide the window.
+    void ShowProgress(const std::string& title, const std::string& text, float fraction,
+                      std::function<void()> onCancel = {});
+
+    // ---- Helpers ----
     // RatingFromStars and StarsFromRating (library/DataRecords.h) under the names the windows use.
     static int Stars2Rating(double stars) { return RatingFromStars(stars); }
     static double Rating2Stars(int rating) { return StarsFromRating(rating); }
