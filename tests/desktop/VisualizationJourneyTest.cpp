@@ -127,6 +127,38 @@ TEST(VisualizationRender, PresetsAnswerTheSoundTheyAreFed) {
     }
 }
 
+TEST(VisualizationRender, WithoutPresetsTheWindowFallsBackToTheBuiltInPictures) {
+    EnsureApp();
+    testsupport::TempDir noPresets;
+    // The library itself refuses an empty folder, in a context that works.
+    {
+        QOpenGLContext context;
+        context.setFormat(PluginVisualizationView::Format());
+        ASSERT_TRUE(context.create());
+        QOffscreenSurface surface;
+        surface.setFormat(context.format());
+        surface.create();
+        ASSERT_TRUE(context.makeCurrent(&surface));
+        PluginVisualization vis(noPresets.path());
+        EXPECT_FALSE(vis.OpenRenderer(128, 128));
+        EXPECT_NE(vis.GetError().find("No preset"), std::string::npos) << vis.GetError();
+        EXPECT_FALSE(vis.RenderFrame());
+        context.doneCurrent();
+    }
+    // The window tries the presets in its OpenGL window, then shows the built-in pictures.
+    SoundEngine engine;
+    engine.loud = true;
+    PluginVisualization vis(noPresets.path());
+    vis.SetEngine(&engine);
+    CVisualizationWnd wnd(&vis);
+    wnd.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wnd.UsesFallback(); }, 8000));
+    EXPECT_NE(wnd.FallbackReason().indexOf("No preset"), -1) << wnd.FallbackReason().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wnd.PresetView() == nullptr; }, 2000)) << "the OpenGL window is gone";
+    EXPECT_TRUE(wnd.BuiltInView()->isVisible());
+    EXPECT_EQ(wnd.findChild<QComboBox*>("presets")->count(), CVisualizationWnd::BuiltInModeNames().size());
+}
+
 class VisualizationJourney : public DesktopJourney {};
 
 TEST_F(VisualizationJourney, OpensFromTheMainMenuWhileATrackPlaysAndStepsThroughPresets) {
