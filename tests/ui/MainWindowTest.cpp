@@ -3,6 +3,7 @@
 #include "app/PrgAPI.h"
 #include "ui/CHarmoriaApp.h"
 #include "ui/CHarmoriaDlg.h"
+#include "ui/CVisualizationWnd.h"
 #include "ui/CMessageDlg.h"
 #include "ui/QtUserInterface.h"
 #include "ui/UiResources.h"
@@ -116,12 +117,23 @@ TEST_F(MainWindowTest, MainMenuOpensTheProgramsDialogs) {
         QStringList texts;
         for (QAction* a : menu->actions()) texts << a->text();
         EXPECT_EQ(texts, (QStringList{"Add Collection...", "Collections...", "Update Local Collections", "",
-                                      "Advanced Search...", "History...", "Games...", "", "Options...", "About...", "",
-                                      "Exit"}));
-        for (QAction* a : menu->actions())
-            if (a->text().endsWith("...") && !a->text().startsWith("Add")) a->trigger();
+                                      "Advanced Search...", "History...", "Games...", "Visualization...", "",
+                                      "Options...", "About...", "", "Exit"}));
+        QAction* visualization = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->text() == "Visualization...") visualization = a;
+            else if (a->text().endsWith("...") && !a->text().startsWith("Add")) a->trigger();
+        }
         EXPECT_EQ(ui.shown, (std::vector<AppDialog>{AppDialog::Collections, AppDialog::AdvancedSearch, AppDialog::History,
                                                      AppDialog::Games, AppDialog::Options, AppDialog::About}));
+        // The visualization is a window of the main window's own, made once.
+        ASSERT_NE(visualization, nullptr);
+        visualization->trigger();
+        ASSERT_NE(window.GetVisualizationWnd(), nullptr);
+        EXPECT_TRUE(window.GetVisualizationWnd()->isVisible());
+        CVisualizationWnd* first = window.GetVisualizationWnd();
+        visualization->trigger();
+        EXPECT_EQ(window.GetVisualizationWnd(), first);
     }
     PrgAPI::SetUserInterface(nullptr);
 }
