@@ -56,10 +56,15 @@ bool PluginVisualization::OpenRenderer(int width, int height) {
     }
     TRACE("@2 PluginVisualization::OpenRenderer. %d presets in %s\r\n", m_renderer->PresetCount(),
           m_presetFolder.c_str());
+    // A window opened again shows the preset the last one ended with.
+    if (m_lastPreset > 0 && m_lastPreset < m_renderer->PresetCount()) m_renderer->SelectPreset(m_lastPreset);
     return true;
 }
 
-void PluginVisualization::CloseRenderer() { m_renderer.reset(); }
+void PluginVisualization::CloseRenderer() {
+    if (m_renderer) m_lastPreset = m_renderer->CurrentPreset();
+    m_renderer.reset();
+}
 
 void PluginVisualization::Resize(int width, int height) {
     if (m_renderer && width > 0 && height > 0) m_renderer->Resize(width, height);

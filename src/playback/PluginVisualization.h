@@ -39,7 +39,8 @@ public:
     // Makes the preset renderer in the current OpenGL context. False, with GetError(), when
     // that cannot be done: the caller shows the fallback.
     bool OpenRenderer(int width, int height);
-    // Drops the renderer; the same context must be current.
+    // Drops the renderer; the same context must be current. The preset on screen is kept
+    // for the next OpenRenderer.
     void CloseRenderer();
     bool HasRenderer() const { return m_renderer != nullptr; }
     const std::string& GetError() const { return m_error; }
@@ -65,6 +66,7 @@ private:
     bool m_running = false;
     std::unique_ptr<ProjectMRenderer> m_renderer;
     std::string m_error;
+    int m_lastPreset = -1;
     std::vector<float> m_samples;
     NativeVisualization m_fallback;
 };

@@ -212,10 +212,18 @@ TEST_F(VisualizationJourney, OpensFromTheMainMenuWhileATrackPlaysAndStepsThrough
     Screenshot("VisualizationJourney.PresetsWhilePlaying");
 
     // Closing the window stops the drawing; the music plays on.
+    const int last = presets->count() - 1;
     wnd->close();
     EXPECT_TRUE(WaitFor([&] { return !Window().GetVisualizationWnd(); }, 3000));
     EXPECT_FALSE(player->GetVisualization()->IsRunning());
     EXPECT_EQ(player->GetEngine()->GetPlayState(), PS_Playing);
+
+    // Opened again, it goes on with the preset it was closed on.
+    ChooseMainMenu("Harmoria", "Visualization...");
+    ASSERT_TRUE(WaitFor([&] { return Window().GetVisualizationWnd() && Window().GetVisualizationWnd()->UsesPresets(); }, 8000));
+    auto* again = Window().GetVisualizationWnd()->findChild<QComboBox*>("presets");
+    EXPECT_EQ(again->currentIndex(), last);
+    EXPECT_TRUE(player->GetVisualization()->IsRunning());
 }
 
 }  // namespace
