@@ -467,8 +467,9 @@ bool ActionManager::ShowAddNewCollectionDlg() {
     CollectionManager* collections = m_api->GetCollectionManager();
     std::string folder;
     if (!ui || !collections || !ui->ChooseFolder("Select Folder", "", folder)) return false;
-    if (collections->AddCollection(folder, folder)) return true;
-    m_api->MessageBox("Collection already exists", "", PrgAPI::MB_OK | PrgAPI::MB_ICONWARNING);
+    std::string error;
+    if (collections->AddCollection(folder, folder, &error)) return true;
+    m_api->MessageBox(error, "", PrgAPI::MB_OK | PrgAPI::MB_ICONWARNING);
     return false;
 }
 

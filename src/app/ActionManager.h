@@ -88,7 +88,7 @@ public:
 
     // ---- Collections ----
     // The user picks a folder ("Select Folder"), which becomes a collection and is scanned;
-    // "Collection already exists" when the library refuses it.
+    // "Collection already exists", or why the library could not take it, when it refuses.
     bool ShowAddNewCollectionDlg();
     // An input box for the collection's new name; OK stores it. True when renamed.
     bool ShowRenameCollectionDlg(CollectionRecord& collection);

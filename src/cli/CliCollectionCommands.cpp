@@ -175,8 +175,9 @@ int Scan(CliContext& ctx) {
             if (!manager.UpdateCollection(rec, true, true, true) && !manager.IsCollectionUpdating(rec.ID))
                 return ctx.Fail("cannot start the update of " + folder);
         } else {
-            if (!manager.AddCollection(folder, folder) ||
-                !home.Sql().FindCollection(manager.GetVolumeSerial(folder), folder, rec))
+            std::string error;
+            if (!manager.AddCollection(folder, folder, &error)) return ctx.Fail(error);
+            if (!home.Sql().FindCollection(manager.GetVolumeSerial(folder), folder, rec))
                 return ctx.Fail("cannot add the collection " + folder);
         }
         collections.push_back(rec);

@@ -82,11 +82,15 @@ int CollectionManager::GetVolumeSerial(const std::string& path) {
     return static_cast<int>(m_volumes->GetSerial(path));
 }
 
-bool CollectionManager::AddCollection(const std::string& path, const std::string& name) {
+bool CollectionManager::AddCollection(const std::string& path, const std::string& name, std::string* error) {
     TRACEST("@3 CollectionManager::AddCollection.");
+    auto fail = [error](std::string why) {
+        if (error) *error = std::move(why);
+        return false;
+    };
     struct stat st {};
-    if (path.empty() || stat(path.c_str(), &st) != 0) return false;
-    if (!m_sql) return false;
+    if (path.empty() || stat(path.c_str(), &st) != 0) return fail("The folder '" + path + "' does not exist.");
+    if (!m_sql) return fail("The library is not open.");
     // "/music/" and "/music" are one folder: keep one spelling so the library's
     // uniqueness check sees them as the same collection.
     std::string location = path;
@@ -99,7 +103,15 @@ bool CollectionManager::AddCollection(const std::string& path, const std::string
     // A disc is read on the queue, not here (a drive can take seconds to spin up): it is
     // taken for an audio CD until its job finds no music on it.
     rec.type = AudioCDInfo::IsDiscSource(location) ? CT_AudioCD : GetPathNameCollectionType(location);
-    if (!m_sql->AddCollectionRecord(rec)) return false;
+    if (!m_sql->AddCollectionRecord(rec)) {
+        // A refusal is either the same folder known already or a library that cannot be
+        // written (a full disk): the two need different answers from the user.
+        std::string cause = m_sql->LastErrorIsWriteFault() ? m_sql->LastErrorCause() : std::string();
+        CollectionRecord known;
+        if (m_sql->FindCollection(rec.serial, rec.location, known)) return fail("Collection already exists");
+        if (cause.empty()) cause = "the library could not be written";
+        return fail("The folder '" + location + "' could not be added: " + cause + ".");
+    }
     if (rec.type == CT_AudioCD) return QueueAudioCDLookup(rec);
     return QueueJob(rec, true, false, false);
 }

@@ -66,8 +66,9 @@ public:
 
     // Adds the folder as a collection and queues a job that adds its files (for an audio
     // CD, one that reads the disc and looks up its names). False when the path doesn't
-    // exist or the library refuses (it is a collection already).
-    bool AddCollection(const std::string& path, const std::string& name);
+    // exist, it is a collection already or the library cannot be written; error, when
+    // given, then says which in a sentence for the user.
+    bool AddCollection(const std::string& path, const std::string& name, std::string* error = nullptr);
     // Queues a job with the three flags. False when the collection is already queued
     // or running, or the queue refuses.
     bool UpdateCollection(const CollectionRecord& collection, bool addNew, bool updateExisting, bool removeMissing);

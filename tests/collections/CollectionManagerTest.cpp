@@ -7,6 +7,9 @@
 #include "core/AppMessages.h"
 #include "library/TracksFilter.h"
 #include "platform/volumes/VolumeInfo.h"
+#include "support/FileSizeLimit.h"
+
+#include <cstring>
 
 namespace fs = std::filesystem;
 using colltest::Library;
@@ -109,6 +112,39 @@ TEST(CollectionManager, AddingAFolderScansItOnceAndAnnouncesIt) {
     EXPECT_FALSE(manager.AddCollection(lib.music, lib.music));
     EXPECT_FALSE(manager.AddCollection(lib.music + "/", lib.music + "/"));
     EXPECT_FALSE(manager.AddCollection(lib.home.path() + "/missing", "x"));
+}
+
+// A refused folder says why: a missing folder, one known already, and a library that
+// cannot be written (a full disk) are three different answers, not one "already exists".
+TEST(CollectionManager, RefusedFolderSaysWhy) {
+    Library lib;
+    CollectionManager manager(&lib.sql, &lib.bus, lib.MakeConfig());
+    std::string error;
+    EXPECT_FALSE(manager.AddCollection(lib.music + "/gone", "Gone", &error));
+    EXPECT_EQ(error, "The folder '" + lib.music + "/gone' does not exist.");
+
+    const std::string db = lib.sql.GetDatabasePath();
+    const std::string report = lib.home.path() + "/report.txt";
+    int code = testsupport::FileSizeLimit::InChild(RLIM_INFINITY, [&] {
+        SQLManager sql;
+        if (!sql.Init(db)) return 10;
+        VectorTransmitter bus;
+        CollectionManager child(&sql, &bus, lib.MakeConfig());
+        std::string why;
+        {
+            testsupport::FileSizeLimit full(1);
+            if (child.AddCollection(lib.music, "Music", &why)) return 11;
+        }
+        return testsupport::WriteFile(report, why) ? 0 : 12;
+    });
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(testsupport::ReadFile(report),
+              "The folder '" + lib.music + "' could not be added: " + strerror(EFBIG) + ".");
+
+    ASSERT_TRUE(manager.AddCollection(lib.music, "Music"));
+    ASSERT_TRUE(Library::WaitIdle(manager));
+    EXPECT_FALSE(manager.AddCollection(lib.music, "Music", &error));
+    EXPECT_EQ(error, "Collection already exists");
 }
 
 TEST(CollectionManager, SecondUpdateBeforeTheFirstIsCollectedIsRefused) {

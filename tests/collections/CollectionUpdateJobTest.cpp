@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,6 +11,7 @@
 
 #include "collections/CollectionTestSupport.h"
 #include "collections/CollectionUpdateJob.h"
+#include "support/FileSizeLimit.h"
 
 #include <sys/stat.h>
 
@@ -271,27 +270,6 @@ TEST(CollectionUpdateJob, AbortIsPromptWhileATagReadHangs) {
 }
 
 namespace {
-// Runs fn in a child process and returns its exit code, so a test can limit the size
-// of the files the child writes (RLIMIT_FSIZE) without root and without touching the
-// test process: past the limit a write fails with EFBIG, as on a full disk.
-int InChildWithFileLimit(off_t bytes, const std::function<int()>& fn) {
-    pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit old{};
-        getrlimit(RLIMIT_FSIZE, &old);
-        rlimit tight = old;
-        tight.rlim_cur = static_cast<rlim_t>(bytes);
-        setrlimit(RLIMIT_FSIZE, &tight);
-        int code = fn();
-        _exit(code);
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -2;
-    return WEXITSTATUS(status);
-}
-
 off_t FileSize(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
@@ -316,7 +294,7 @@ TEST(CollectionUpdateJob, WriteErrorStopsTheScanWithTruthfulCounts) {
     const std::string db = lib.sql.GetDatabasePath();
     const std::string report = lib.home.path() + "/report.txt";
     const off_t limit = std::max(FileSize(db), FileSize(db + "-wal")) + 150 * 1024;
-    int code = InChildWithFileLimit(limit, [&] {
+    int code = testsupport::FileSizeLimit::InChild(limit, [&] {
         SQLManager sql;
         if (!sql.Init(db)) return 10;
         CollectionUpdateJob job(rec, &sql, params);

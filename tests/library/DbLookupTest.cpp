@@ -1,8 +1,5 @@
 // Finding, adding, updating, merging and deleting library rows.
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -10,6 +7,7 @@
 #include <thread>
 
 #include "DbTestUtil.h"
+#include "support/FileSizeLimit.h"
 
 using namespace dbtest;
 
@@ -525,41 +523,13 @@ TEST_F(DbLookup, LookUpsAnswerTheStoredNameOnEveryHit) {
     }
 }
 
-namespace {
-// Runs fn in a child process and returns its exit code (fn's result), so a test can
-// limit the size of files the child may write (RLIMIT_FSIZE) without root and
-// without touching the test process.
-int InChild(const std::function<int()>& fn) {
-    pid_t pid = fork();
-    if (pid < 0) return -1;
-    if (pid == 0) _exit(fn());
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -2;
-    return WEXITSTATUS(status);
-}
-
-// Past the limit a write fails with EFBIG instead of killing the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit tight = m_old;
-        tight.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &tight);
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &m_old); }
-
-private:
-    rlimit m_old{};
-};
-}  // namespace
 
 // A batch whose commit fails is rolled back: rows the look-up caches learnt inside it
 // are gone, and the next add must create them again rather than point at nothing.
 TEST_F(DbLookup, FailedBatchCommitForgetsTheRowsItRolledBack) {
     const std::string childPath = dir.file("child.mdb");
-    int code = InChild([&] {
+    // The whole test runs in a child, so the full disk never reaches this process.
+    int code = testsupport::FileSizeLimit::InChild(RLIM_INFINITY, [&] {
         SQLManager db;
         if (!db.Init(childPath)) return 10;
         CollectionRecord c;
@@ -570,7 +540,7 @@ TEST_F(DbLookup, FailedBatchCommitForgetsTheRowsItRolledBack) {
         if (db.AddNewTrackFromTagInfo(c.ID, "/music/a.mp3", Tags("Zed", "Zenith", "One", "Zouk")) == 0) return 13;
         bool committed;
         {
-            FileSizeLimit limit(1);
+            testsupport::FileSizeLimit limit(1);
             committed = db.CommitBatch();
         }
         if (committed) return 14;
