@@ -8,6 +8,7 @@
 #include "core/DebugViewer.h"
 #include "core/FileViewer.h"
 #include "core/IniAppSettings.h"
+#include "core/LogLineBuilder.h"
 #include "core/MultiViewer.h"
 #include "core/PrunnedFileViewer.h"
 #include "core/SystemLanguage.h"
@@ -29,8 +30,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr size_t kLineBuffer = 1500;
 
 // glibc's message text of an errno value, or null when it has none.
 const char* ErrorText(int code) {
@@ -128,52 +127,6 @@ LocalNow Now() {
     int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
     return {lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec, ms};
 }
-
-// Appends printf output to a fixed buffer; the buffer ends full (1499 + zero) when cut.
-class LineBuilder {
-public:
-    void Append(const char* format, ...) __attribute__((format(printf, 2, 3))) {
-        va_list args;
-        va_start(args, format);
-        AppendV(format, args);
-        va_end(args);
-    }
-    void AppendV(const char* format, va_list args) {
-        if (m_len >= kLineBuffer - 1) return;
-        int n = vsnprintf(m_buf + m_len, kLineBuffer - m_len, format, args);
-        if (n < 0) return;
-        m_len = std::min(m_len + size_t(n), kLineBuffer - 1);
-    }
-    void AppendText(const char* text) {
-        size_t n = std::min(strlen(text), kLineBuffer - 1 - m_len);
-        memcpy(m_buf + m_len, text, n);
-        m_len += n;
-        m_buf[m_len] = '\0';
-    }
-    std::string Finish() {
-        if (kLineBuffer - m_len >= 4) {
-            for (int i = 0; i < 2 && m_len > 0 && (m_buf[m_len - 1] == '\r' || m_buf[m_len - 1] == '\n'); ++i)
-                --m_len;
-            m_buf[m_len++] = '\r';
-            m_buf[m_len++] = '\n';
-            return std::string(m_buf, m_len);
-        }
-        // Cut without a line end; do not leave half a UTF-8 character behind.
-        size_t len = m_len;
-        size_t lead = len;
-        while (lead > 0 && (static_cast<unsigned char>(m_buf[lead - 1]) & 0xC0) == 0x80) --lead;
-        if (lead > 0) {
-            unsigned char c = static_cast<unsigned char>(m_buf[lead - 1]);
-            size_t need = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-            if (len - (lead - 1) < need) len = lead - 1;
-        }
-        return std::string(m_buf, len);
-    }
-
-private:
-    char m_buf[kLineBuffer] = {0};
-    size_t m_len = 0;
-};
 
 void AtExitEndLogging() { Qlog::Instance()->EndLogging(); }
 
@@ -275,7 +228,7 @@ void Qlog::Write(const char* text, va_list args, bool plain) {
         return;
     }
 
-    LineBuilder line;
+    LogLineBuilder line;
     if (d->P(ShowLevel)) line.Append("[%s] ", LevelTag(level));
     if (reportLastError && lastError != 0) {
         if (const char* msg = ErrorText(lastError)) line.Append("LastError: [%d] '%s'\r\n\t", lastError, msg);

@@ -11,6 +11,7 @@
 #include "core/Qlog.h"
 #include "info/WebPageDownload.h"
 #include "info/WebTextUtilities.h"
+#include "info/XmlReplyReader.h"
 
 namespace {
 const char* const kModuleInfo[] = {nullptr,
@@ -22,91 +23,6 @@ const char* const kModuleInfo[] = {nullptr,
                                    "Album reviews and covers from the Amazon product-search web service",
                                    "",
                                    ""};
-
-// A forward-only walk over a reply, element by element, as a pull reader sees it: every
-// element start and end with its depth (the document element has depth 0).
-class ReplyReader {
-public:
-    // False for a reply that is not well-formed XML or that carries a document type
-    // declaration (never processed).
-    bool Load(const std::string& reply) {
-        pugi::xml_parse_result ok = m_doc.load_buffer(reply.data(), reply.size(),
-                                                      pugi::parse_default | pugi::parse_doctype);
-        if (!ok) return false;
-        for (pugi::xml_node n = m_doc.first_child(); n; n = n.next_sibling())
-            if (n.type() == pugi::node_doctype) return false;
-        Flatten(m_doc, -1);
-        return true;
-    }
-
-    // Moves to the next start of an element with this local name. Fails (and stays there)
-    // at the end of the element that encloses the elements of this depth, or at the end.
-    bool Find(const char* name, int depth) {
-        for (; m_pos < m_events.size(); ++m_pos) {
-            const Event& e = m_events[m_pos];
-            if (!e.start && e.depth == depth - 1) return false;
-            if (e.start && LocalName(e.node) == name) {
-                ++m_pos;
-                m_current = e.node;
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // The text of the element found last.
-    std::string Text() const {
-        std::string text;
-        for (pugi::xml_node c = m_current.first_child(); c; c = c.next_sibling())
-            if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata) text += c.value();
-        return text;
-    }
-    pugi::xml_node Current() const { return m_current; }
-
-private:
-    struct Event {
-        bool start;
-        int depth;
-        pugi::xml_node node;
-    };
-    static std::string LocalName(pugi::xml_node node) {
-        std::string name = node.name();
-        size_t colon = name.find(':');
-        return colon == std::string::npos ? name : name.substr(colon + 1);
-    }
-    // Iterative: a reply nested thousands deep must not exhaust the stack.
-    void Flatten(pugi::xml_node root, int) {
-        int depth = -1;
-        pugi::xml_node n = root.first_child();
-        while (n) {
-            if (n.type() == pugi::node_element) {
-                m_events.push_back({true, depth + 1, n});
-                if (n.first_child()) {
-                    ++depth;
-                    n = n.first_child();
-                    continue;
-                }
-                m_events.push_back({false, depth + 1, n});
-            }
-            // Next sibling, closing the elements left on the way up.
-            while (n && !n.next_sibling()) {
-                n = n.parent();
-                if (!n || n == root) {
-                    n = pugi::xml_node();
-                    break;
-                }
-                m_events.push_back({false, depth, n});
-                --depth;
-            }
-            if (n) n = n.next_sibling();
-        }
-    }
-
-    pugi::xml_document m_doc;
-    std::vector<Event> m_events;
-    size_t m_pos = 0;
-    pugi::xml_node m_current;
-};
 
 // Removes every "<i>", "</i>", "<I>" and "</I>" in one pass (a reply may hold millions).
 void RemoveItalics(std::string& text) {
@@ -126,7 +42,7 @@ void RemoveItalics(std::string& text) {
     text.swap(out);
 }
 
-bool OpenValidReply(ReplyReader& reader, const std::string& reply) {
+bool OpenValidReply(XmlReplyReader& reader, const std::string& reply) {
     if (!reader.Load(reply)) return false;
     if (!reader.Find("ItemSearchResponse", 0) || !reader.Find("Items", 1) || !reader.Find("Request", 2) ||
         !reader.Find("IsValid", 3))
@@ -204,7 +120,7 @@ bool AmazonProvider::GetNextResult(InfoResult& result) {
 
 bool AmazonProvider::ParseReview(const std::string& reply, std::string& text) {
     text.clear();
-    ReplyReader reader;
+    XmlReplyReader reader;
     if (!OpenValidReply(reader, reply) || !reader.Find("Item", 2)) return false;
     if (reader.Find("EditorialReviews", 3) && reader.Find("EditorialReview", 4) && reader.Find("Content", 5)) {
         text = reader.Text();
@@ -233,7 +149,7 @@ bool AmazonProvider::ParseReview(const std::string& reply, std::string& text) {
 
 bool AmazonProvider::ParsePictureUrls(const std::string& reply, std::vector<std::string>& urls) {
     urls.clear();
-    ReplyReader reader;
+    XmlReplyReader reader;
     if (!OpenValidReply(reader, reply)) return false;
     while (reader.Find("Item", 2))
         if (reader.Find("LargeImage", 3) && reader.Find("URL", 4)) urls.push_back(reader.Text());

@@ -14,6 +14,7 @@
 
 #include "core/Qlog.h"
 #include "core/TextEncoding.h"
+#include "library/XmlFileWriter.h"
 
 namespace {
 
@@ -100,20 +101,6 @@ void AddField(pugi::xml_node parent, const char* name, const DbDateTime& value) 
     AddField(parent, name, DataRecordsXmlSerializer::FormatDate(value));
 }
 
-// Output of the XML writer into an open file, remembering the first failure.
-class FileWriter : public pugi::xml_writer {
-public:
-    explicit FileWriter(FILE* f) : m_file(f) {}
-    void write(const void* data, size_t size) override {
-        if (m_err == 0 && fwrite(data, 1, size, m_file) != size) m_err = errno ? errno : EIO;
-    }
-    int Error() const { return m_err; }
-
-private:
-    FILE* m_file;
-    int m_err = 0;
-};
-
 // Writes the document beside the target and renames it over the target.
 bool SaveDocument(const std::string& path, const pugi::xml_document& doc, std::string* error) {
     std::string tmpl = path + ".XXXXXX";
@@ -136,7 +123,7 @@ bool SaveDocument(const std::string& path, const pugi::xml_document& doc, std::s
         if (error) *error = ErrnoText("cannot write", path, err);
         return false;
     }
-    FileWriter writer(f);
+    XmlFileWriter writer(f);
     doc.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
     int err = writer.Error();
     if (fflush(f) != 0 && err == 0) err = errno;

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include <QAbstractListModel>
 #include <QContextMenuEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
 
-#include "core/Qlog.h"
+#include "ui/CollectionRowDelegate.h"
 #include "ui/CollectionsDialogModel.h"
+#include "ui/CollectionsItemModel.h"
 #include "ui/QtSkinColor.h"
 #include "ui/UiResources.h"
 
@@ -21,73 +20,6 @@ const std::vector<CtrlColorEntry>& ColorEntries() {
     };
     return entries;
 }
-}  // namespace
-
-// Only a row count: the delegate reads each visible row from the dialog's model.
-class CollectionsItemModel : public QAbstractListModel {
-public:
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
-    QVariant data(const QModelIndex&, int) const override { return {}; }
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
-    }
-    void Reset(int rows) {
-        beginResetModel();
-        m_rows = rows;
-        endResetModel();
-    }
-
-private:
-    int m_rows = 0;
-};
-
-namespace {
-class CollectionRowDelegate : public QStyledItemDelegate {
-public:
-    explicit CollectionRowDelegate(CCollectionsList* view) : QStyledItemDelegate(view), m_view(view) {}
-
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-        return {100, CCollectionsList::kRowHeight};
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        if (!painter || !painter->isActive()) {
-            TRACE("@1 CCollectionsList::DrawItem. Cant get HDC\r\n");
-            return;
-        }
-        const CollectionsDialogModel& rows = m_view->Rows();
-        const int row = index.row();
-        const CollectionRecord* c = rows.Row(row);
-        if (!c) return;
-        using L = CCollectionsList;
-        const bool selected = option.state & QStyle::State_Selected;
-        const bool alt = row % 2 == 1;
-        const int bk = selected ? L::COL_TextSelBk : alt ? L::COL_TextAltBk : L::COL_TextBk;
-        const int fg = selected ? L::COL_TextSel : alt ? L::COL_TextAlt : L::COL_Text;
-        const QRect r = option.rect;
-        painter->save();
-        painter->fillRect(r, ToQColor(m_view->GetCtrlColor(bk)));
-        painter->setPen(ToQColor(m_view->GetCtrlColor(fg)));
-        const int icon = CollectionsDialogModel::KindIcon(c->type);
-        if (icon >= 0) UiResources::GetIcon(icon).paint(painter, QRect(r.x() + 1, r.y() + 1, 16, 16));
-        const int half = r.height() / 2;
-        const QRect upper(r.x() + 20, r.y(), std::max(0, r.width() - 22), half);
-        const QRect lower(r.x() + 20, r.y() + half, std::max(0, r.width() - 22), r.height() - half);
-        painter->setFont(UiResources::GetFont(0));
-        painter->drawText(upper, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          painter->fontMetrics().elidedText(QString::fromStdString(rows.RowTitle(row)),
-                                                            Qt::ElideRight, upper.width()));
-        painter->setFont(UiResources::GetFont(7));
-        painter->drawText(lower, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          painter->fontMetrics().elidedText(QString::fromStdString(rows.RowDetails(row)),
-                                                            Qt::ElideRight, lower.width()));
-        painter->restore();
-    }
-
-private:
-    CCollectionsList* m_view;
-};
 }  // namespace
 
 CCollectionsList::CCollectionsList(const CollectionsDialogModel& rows, QWidget* parent)

@@ -1,301 +1,33 @@
 #include "ui/CMainListCtrl.h"
 
-#include <QAbstractTableModel>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMimeData>
-#include <QProcess>
-#include <QPainter>
-#include <QStyledItemDelegate>
-#include <QUrl>
 
 #include <set>
 
 #include "core/AppMessages.h"
 #include "core/AppSettings.h"
-#include "core/MessageDetails.h"
-#include "core/Qlog.h"
-#include "app/ActionManager.h"
-#include "app/ExternalPlayer.h"
 #include "app/PrgAPI.h"
 #include "app/ServicesRegistrationSrv.h"
 #include "info/IInfoProvider.h"
 #include "info/InfoDownloadManager.h"
 #include "info/InfoProviderFactory.h"
-#include "library/DataRecordsXmlSerializer.h"
 #include "library/SQLManager.h"
 #include "tagging/FileNameParser.h"
 #include "tagging/TextCase.h"
+#include "ui/ApiListSink.h"
 #include "ui/ISectionViewer.h"
 #include "ui/MenuManager.h"
-#include "ui/CRenamerDlg.h"
-#include "ui/CTagsFromFilenameDlg.h"
 #include "ui/PlayControlQMenu.h"
+#include "ui/TrackListDelegate.h"
+#include "ui/TrackListItemModel.h"
 #include "ui/UiResources.h"
 
-// ---------------------------------------------------------------------------
-// The records as a Qt table: rows and texts are made only when the view asks.
-class TrackListItemModel : public QAbstractTableModel {
-public:
-    TrackListItemModel(CMainListCtrl* ctrl, TrackListModel& data) : QAbstractTableModel(ctrl), m_ctrl(ctrl), m_data(data) {}
-
-    void BeginReset() { beginResetModel(); }
-    void EndReset() { endResetModel(); }
-    void RowsChanged(int first, int last) {
-        if (first <= last) emit dataChanged(index(first, 0), index(last, TrackListModel::kColumnCount - 1));
-    }
-    void HeaderChanged() { emit headerDataChanged(Qt::Horizontal, 0, TrackListModel::kColumnCount - 1); }
-
-    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : m_data.GetItemCount(); }
-    int columnCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : TrackListModel::kColumnCount;
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid() || index.row() >= m_data.GetItemCount()) return {};
-        const FullTrackRecord& rec = *m_data.Records()[index.row()];
-        switch (role) {
-        case Qt::DisplayRole: return QString::fromStdString(m_data.CellText(rec, index.column()));
-        case Qt::TextAlignmentRole: {
-            const auto a = TrackListModel::Column(index.column()).align;
-            return static_cast<int>((a == TrackListModel::AlignRight ? Qt::AlignRight
-                                     : a == TrackListModel::AlignCenter ? Qt::AlignHCenter
-                                                                        : Qt::AlignLeft) |
-                                    Qt::AlignVCenter);
-        }
-        default: return {};
-        }
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || section < 0 || section >= TrackListModel::kColumnCount) return {};
-        if (role == Qt::DisplayRole)
-            return QString::fromStdString(m_data.Text(TrackListModel::Column(section).titleId));
-        if (role == Qt::DecorationRole) {
-            const int arrow = m_data.HeaderArrow(section);
-            if (arrow == 1) return QApplication::style()->standardIcon(QStyle::SP_ArrowDown);
-            if (arrow == 2) return QApplication::style()->standardIcon(QStyle::SP_ArrowUp);
-        }
-        return {};
-    }
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        if (!index.isValid()) return Qt::NoItemFlags;
-        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
-    }
-    Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
-    QStringList mimeTypes() const override { return {QStringLiteral("text/uri-list")}; }
-    // The selected tracks' files, in row order, for other programs.
-    QMimeData* mimeData(const QModelIndexList& indexes) const override {
-        std::set<int> rows;
-        for (const auto& i : indexes) rows.insert(i.row());
-        QList<QUrl> urls;
-        for (int r : rows)
-            if (r < m_data.GetItemCount()) urls << QUrl::fromLocalFile(QString::fromStdString(m_data.Records()[r]->track.location));
-        auto* mime = new QMimeData;
-        mime->setUrls(urls);
-        return mime;
-    }
-
-private:
-    CMainListCtrl* m_ctrl;
-    TrackListModel& m_data;
-};
-
-// ---------------------------------------------------------------------------
-// Draws the cells: row colours, the controls, the title's icons, stars and collection kind.
-class TrackListDelegate : public QStyledItemDelegate {
-public:
-    TrackListDelegate(CMainListCtrl* ctrl, TrackListModel& data) : QStyledItemDelegate(ctrl), m_ctrl(ctrl), m_data(data) {}
-
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        if (m_painting) {
-            TRACE("@0 CMainListCtrl::OnNMCustomdraw. Re-entry\r\n");
-            return;
-        }
-        if (index.row() >= m_data.GetItemCount()) {
-            TRACE("@0 CMainListCtrl::OnNMCustomdraw. ItemCount not synced\r\n");
-            return;
-        }
-        m_painting = true;
-        const FullTrackRecord& rec = *m_data.Records()[index.row()];
-        const bool selected = option.state & QStyle::State_Selected;
-        const bool odd = index.row() % 2 == 1;
-        const QColor bk = m_ctrl->Color(selected ? 6 : odd ? 4 : 2);
-        const QColor fg = m_ctrl->Color(selected ? 5 : odd ? 3 : 1);
-        p->save();
-        p->fillRect(option.rect, bk);
-        p->setPen(fg);
-        p->setFont(option.font);
-        QRect r = option.rect.adjusted(2, 0, -2, 0);
-        const int col = index.column();
-        const int iconTop = option.rect.top() + (option.rect.height() - 16) / 2;
-        auto icon = [&](int i, int x, int size = 16, int dy = 0) {
-            if (i >= 0) p->drawPixmap(x, iconTop + dy, UiResources::GetIcon(i).pixmap(size, size));
-        };
-        std::string text;
-        switch (col) {
-        case 0: {
-            const int x0 = option.rect.left() + 1;
-            icon(49, x0);
-            icon(18, x0 + 16 + 2, 12, 2);
-            icon(18, x0 + 32);
-            if (m_ctrl->HoverRow() == index.row() && m_ctrl->HoverColumn() == 0) {
-                const int hit = TrackListModel::ControlsHit(m_ctrl->HoverOffset());
-                if (hit > 0) {
-                    p->setPen(fg);
-                    p->drawRect(QRect(x0 + (hit - 1) * 16, iconTop, 16, 16).adjusted(0, 0, -1, -1));
-                }
-            }
-            break;
-        }
-        case 1: {
-            text = rec.track.name;
-            if (TrackListModel::TitleShowsIcons(option.rect.width())) {
-                icon(TrackListModel::MediaIcon(rec.track.type), r.left());
-                r.setLeft(r.left() + 18);
-                std::vector<int> right = TrackListModel::InfoIcons(m_data.GetInfoMask(rec.track.ID));
-                if (m_ctrl->IsNew(rec)) right.push_back(41);
-                int x = r.right() - 16;
-                for (auto it = right.rbegin(); it != right.rend(); ++it, x -= 16) icon(*it, x);
-                r.setRight(x + 14);
-            }
-            break;
-        }
-        case 4: {
-            const bool hover = m_ctrl->HoverRow() == index.row() && m_ctrl->HoverColumn() == 4;
-            const auto icons = TrackListModel::RatingIcons(rec.track.rating, hover ? m_ctrl->HoverOffset() : -1);
-            for (int i = 0; i < 5; ++i) icon(icons[i], option.rect.left() + i * 16);
-            break;
-        }
-        case 7: {
-            const int ci = TrackListModel::CollectionIcon(rec.collection.type);
-            if (ci >= 0) {
-                icon(ci, r.left());
-                r.setLeft(r.left() + 18);
-            }
-            text = rec.collection.name;
-            break;
-        }
-        default: text = m_data.CellText(rec, col); break;
-        }
-        if (!text.empty()) {
-            const auto a = TrackListModel::Column(col).align;
-            const Qt::Alignment align = (a == TrackListModel::AlignRight ? Qt::AlignRight
-                                         : a == TrackListModel::AlignCenter ? Qt::AlignHCenter
-                                                                            : Qt::AlignLeft) |
-                                        Qt::AlignVCenter;
-            p->drawText(r, static_cast<int>(align) | Qt::TextSingleLine,
-                        option.fontMetrics.elidedText(QString::fromStdString(text), Qt::ElideRight, r.width()));
-        }
-        p->restore();
-        m_painting = false;
-    }
-
-private:
-    CMainListCtrl* m_ctrl;
-    TrackListModel& m_data;
-    mutable bool m_painting = false;
-};
-
-// ---------------------------------------------------------------------------
 namespace {
-
-class ApiListSink : public TrackListCommands::Sink {
-public:
-    ApiListSink(PrgAPI* api, CMainListCtrl* list) : m_api(api), m_list(list) {}
-    ActionManager* AM() { return m_api->GetActionManager(); }
-    bool Play(const FullTrackRecordCollection& t) override { return AM()->Play(m_api->GetMediaPlayer(), t); }
-    bool Enqueue(const FullTrackRecordCollection& t) override { return AM()->Enqueue(m_api->GetMediaPlayer(), t); }
-    bool EnqueueAfter(const FullTrackRecordCollection& t) override {
-        return AM()->EnqueueAfter(m_api->GetMediaPlayer(), t);
-    }
-    bool ExternalOpen(const FullTrackRecordCollection& t) override { return AM()->ExternalOpen(t); }
-    bool CanExternalEnqueue() override { return !ExternalPlayer::EnqueueCommand(m_api->GetAppSettings()).empty(); }
-    bool ExternalEnqueue(const FullTrackRecordCollection& t) override {
-        std::vector<std::string> files;
-        for (const auto& r : t) {
-            std::string location = r->track.location;
-            if (AM()->PathFileExistsEx(location, r->collection.type, true)) files.push_back(location);
-        }
-        const auto commands = ExternalPlayer::Commands(ExternalPlayer::EnqueueCommand(m_api->GetAppSettings()), files);
-        bool ok = !commands.empty();
-        for (const auto& argv : commands) {
-            // An argument list, never a shell line: paths can hold any character.
-            QStringList args;
-            for (size_t i = 1; i < argv.size(); ++i) args << QString::fromStdString(argv[i]);
-            if (!QProcess::startDetached(QString::fromStdString(argv[0]), args)) {
-                TRACE("@1 CMainListCtrl::ExternalEnqueue. Cannot start '%s'\r\n", argv[0].c_str());
-                ok = false;
-            }
-        }
-        return ok;
-    }
-    bool OpenFolder(const FullTrackRecord& t) override { return AM()->ExploreTrack(t.track.location, t.collection.type); }
-    bool CopyToClipboard(const FullTrackRecordCollection& t) override { return AM()->CopyFilesToClipboard(t); }
-    bool AskFolder(std::string& folder, const std::string& start) override {
-        const QString dir = QFileDialog::getExistingDirectory(m_list, QString(), QString::fromStdString(start));
-        if (dir.isEmpty()) return false;
-        folder = dir.toStdString();
-        return true;
-    }
-    bool CopyToFolder(const FullTrackRecordCollection& t, const std::string& folder) override {
-        return AM()->CopyFilesToFolder(t, &folder);
-    }
-    bool CopyPath(const FullTrackRecord& t) override {
-        return AM()->CopyPathNameToClipboard(t.track.location, t.collection.type);
-    }
-    bool ReadTags(const FullTrackRecordCollection& t) override { return AM()->ReadTags(t); }
-    bool WriteTags(const FullTrackRecordCollection& t) override { return AM()->WriteTags(t); }
-    bool ChangeCase(const FullTrackRecordCollection& t, int mode) override { return AM()->ChangeCaseFiles(t, mode); }
-    bool SetRating(const FullTrackRecordCollection& t, int rating) override { return AM()->SetTrackRating(t, rating); }
-    bool ConfirmDelete() override {
-        return m_api->MessageBox("The files will be completely erased from your PC. Are you sure?", "Deletion Operation",
-                                 PrgAPI::MB_YESNO | PrgAPI::MB_ICONQUESTION) == PrgAPI::IDYES;
-    }
-    bool DeleteFiles(FullTrackRecordCollection& t) override { return AM()->DeleteFiles(t); }
-    void TracksChanged() override { m_api->SendMessage(AMSG_TracksChanged, 0, 0); }
-    bool LocateAlbum(const FullTrackRecord&) override { return false; }  // done by the list itself
-    bool AskExportFile(std::string& path) override {
-        QString file = QFileDialog::getSaveFileName(m_list, QString(), QString(),
-                                                    QStringLiteral("Xml Files (*.xml);;All Files (*)"));
-        if (file.isEmpty()) return false;
-        if (!file.contains('.')) file += QStringLiteral(".xml");
-        path = file.toStdString();
-        return true;
-    }
-    bool Export(const std::string& path, const FullTrackRecordCollection& t) override {
-        return DataRecordsXmlSerializer::Export(path, t);
-    }
-    bool ApplyTags(FullTrackRecord& t, const TagInfo& tag) override {
-        SQLManager* sql = m_api->GetSQLManager();
-        if (!sql || !sql->UpdateTrackFromTagInfo(t.track.ID, t.track.collectionID, t.track.location, tag)) return false;
-        AM()->TagTrack(t.track.location, tag);
-        return true;
-    }
-    bool StoreTrackPath(FullTrackRecord& t) override {
-        SQLManager* sql = m_api->GetSQLManager();
-        return sql && sql->UpdateTrackRecord(t.track);
-    }
-    bool ShowTrackProperties(FullTrackRecord& t) override { return AM()->ShowTrackPropertiesDlg(t); }
-    bool ShowTagsFromFilename(FullTrackRecordCollection& t) override {
-        return CTagsFromFilenameDlg::Show(*m_api, t, m_list->window());
-    }
-    bool ShowRenamer(FullTrackRecordCollection& t) override { return CRenamerDlg::Show(*m_api, t, m_list->window()); }
-    bool ShowMultipleTrackProperties(FullTrackRecordCollection& t) override {
-        return AM()->ShowMultipleTrackPropertiesDlg(t);
-    }
-    void TrackInfoChanged(int trackID) override {
-        InfoChangedDetails details(8, trackID);
-        m_api->SendMessage(AMSG_InfoChanged, 0, reinterpret_cast<std::intptr_t>(&details));
-    }
-
-private:
-    PrgAPI* m_api;
-    CMainListCtrl* m_list;
-};
 
 // Lets "Locate Album" reach the section tree and the list, whatever sink is in use.
 class LocatingSink : public TrackListCommands::Sink {

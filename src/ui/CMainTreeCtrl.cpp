@@ -1,23 +1,17 @@
 #include "ui/CMainTreeCtrl.h"
 
-#include <QTextDocument>
-#include <QAbstractItemModel>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
-#include <QPainter>
-#include <QPixmapCache>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 #include <QUrl>
 
 #include "core/AppMessages.h"
 #include "core/OptionTable.h"
 #include "core/Qlog.h"
-#include "app/ActionManager.h"
 #include "app/PrgAPI.h"
 #include "app/ServicesRegistrationSrv.h"
 #include "info/IInfoProvider.h"
@@ -25,226 +19,14 @@
 #include "info/InfoProviderFactory.h"
 #include "info/LocalPictureManager.h"
 #include "library/SQLManager.h"
+#include "ui/ApiTreeSink.h"
 #include "ui/MenuManager.h"
 #include "ui/PlayControlQMenu.h"
+#include "ui/SectionTreeDelegate.h"
+#include "ui/SectionTreeItemModel.h"
 #include "ui/UiResources.h"
 
-// ---------------------------------------------------------------------------
-// The nodes seen as a Qt model: each index points at its TreeNode; children are
-// loaded by fetchMore the first time the view opens a node.
-class SectionTreeItemModel : public QAbstractItemModel {
-public:
-    explicit SectionTreeItemModel(SectionTree& tree, QObject* parent) : QAbstractItemModel(parent), m_tree(tree) {
-        m_tree.SetExpandHook([this](TreeNode* node, int count, bool before) {
-            if (m_quiet) return;
-            if (before)
-                beginInsertRows(IndexOf(node), 0, count - 1);
-            else
-                endInsertRows();
-        });
-    }
-    ~SectionTreeItemModel() override { m_tree.SetExpandHook({}); }
-
-    TreeNode* Node(const QModelIndex& index) const {
-        return index.isValid() ? static_cast<TreeNode*>(index.internalPointer()) : &m_tree.Root();
-    }
-    QModelIndex IndexOf(const TreeNode* node) const {
-        if (!node || !node->parent) return {};
-        return createIndex(node->Row(), 0, const_cast<TreeNode*>(node));
-    }
-    // Changes made between these do not report row by row.
-    void BeginReset() {
-        beginResetModel();
-        m_quiet = true;
-    }
-    void EndReset() {
-        m_quiet = false;
-        endResetModel();
-    }
-
-    QModelIndex index(int row, int column, const QModelIndex& parent) const override {
-        TreeNode* p = Node(parent);
-        if (column != 0 || row < 0 || row >= static_cast<int>(p->children.size())) return {};
-        return createIndex(row, 0, p->children[row].get());
-    }
-    QModelIndex parent(const QModelIndex& index) const override {
-        if (!index.isValid()) return {};
-        return IndexOf(Node(index)->parent);
-    }
-    int rowCount(const QModelIndex& parent) const override {
-        if (parent.column() > 0) return 0;
-        return static_cast<int>(Node(parent)->children.size());
-    }
-    int columnCount(const QModelIndex&) const override { return 1; }
-    bool hasChildren(const QModelIndex& parent) const override {
-        const TreeNode* n = Node(parent);
-        return !n->children.empty() || (n->expandable && !n->expanded);
-    }
-    bool canFetchMore(const QModelIndex& parent) const override {
-        const TreeNode* n = Node(parent);
-        return n->expandable && !n->expanded;
-    }
-    void fetchMore(const QModelIndex& parent) override { m_tree.Expand(Node(parent)); }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid()) return {};
-        const TreeNode* n = Node(index);
-        if (role == Qt::DisplayRole) return QString::fromStdString(m_tree.GetItemTexts(*n).main);
-        if (role == Qt::ToolTipRole) {
-            // Names come from tags: a tool tip would render them as markup.
-            const QString tip = QString::fromStdString(m_tree.GetItemTexts(*n).secondary);
-            return tip.isEmpty() ? QVariant() : QVariant(Qt::convertFromPlainText(tip, Qt::WhiteSpaceNoWrap));
-        }
-        return {};
-    }
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        if (!index.isValid()) return Qt::ItemIsDropEnabled;
-        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled;
-    }
-
-private:
-    SectionTree& m_tree;
-    bool m_quiet = false;
-};
-
-// ---------------------------------------------------------------------------
-// Draws one group: background, picture, rating stars, the name and the secondary text.
-class SectionTreeDelegate : public QStyledItemDelegate {
-public:
-    explicit SectionTreeDelegate(CMainTreeCtrl* tree) : QStyledItemDelegate(tree), m_ctrl(tree) {}
-
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        return {option.rect.width(), SectionTree::ItemHeight(m_ctrl->GetStyle())};
-    }
-
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        const TreeNode* node = static_cast<const TreeNode*>(index.internalPointer());
-        if (!node) return;
-        const SectionTree& tree = m_ctrl->Tree();
-        const int style = tree.GetStyle();
-        const bool selected = option.state & QStyle::State_Selected;
-        QRect r = option.rect;
-        p->save();
-        p->fillRect(r, m_ctrl->Color(selected ? 7 : 1));
-        const SectionTree::ItemTexts texts = tree.GetItemTexts(*node);
-        const QColor mainColor = m_ctrl->Color(selected ? 6 : 0);
-        const QColor subColor = selected ? mainColor : m_ctrl->Color(3);
-        QFont mainFont = UiResources::GetFont(style == 5 ? 5 : 1);
-        QFont subFont = UiResources::GetFont(7);
-        r.adjust(2, 0, -2, 0);
-        const int type = node->GetType();
-        const bool rich = !texts.various && (type == ST_Artist || type == ST_Album || type == ST_AlbumByName);
-        if (rich && style >= 3) {
-            const int side = r.height();
-            const QRect pic(r.left(), r.top(), side, side);
-            DrawPicture(p, *node, pic);
-            r.setLeft(pic.right() + 4);
-        }
-        if (rich) {
-            int rating = 0;
-            if (type == ST_Artist) rating = static_cast<const ArtistNode*>(node)->GetRecord()->artist.rating;
-            else rating = static_cast<const AlbumNode*>(node)->GetRecord()->album.rating;
-            const int top = style == 1 ? r.top() + (r.height() - 16) / 2 : r.top() + 2;
-            for (int icon : SectionTree::RatingIcons(rating)) {
-                p->drawPixmap(r.left(), top, UiResources::GetIcon(icon).pixmap(16, 16));
-                r.setLeft(r.left() + 16);
-            }
-        }
-        if (style == 1 || texts.various || texts.secondary.empty()) {
-            QRect mainRect = r;
-            if (!texts.secondary.empty()) {
-                p->setFont(subFont);
-                p->setPen(subColor);
-                const QString sub = QString::fromStdString(texts.secondary);
-                const int w = std::min(QFontMetrics(subFont).horizontalAdvance(sub) + 4, r.width() / 2);
-                p->drawText(QRect(r.right() - w, r.top(), w, r.height()), Qt::AlignRight | Qt::AlignVCenter,
-                            QFontMetrics(subFont).elidedText(sub, Qt::ElideRight, w));
-                mainRect.setRight(r.right() - w - 2);
-            }
-            p->setFont(mainFont);
-            p->setPen(mainColor);
-            p->drawText(mainRect, Qt::AlignLeft | Qt::AlignVCenter,
-                        QFontMetrics(mainFont).elidedText(QString::fromStdString(texts.main), Qt::ElideRight,
-                                                          mainRect.width()));
-        } else {
-            const int half = r.height() / 2;
-            p->setFont(mainFont);
-            p->setPen(mainColor);
-            p->drawText(QRect(r.left(), r.top(), r.width(), half), Qt::AlignLeft | Qt::AlignVCenter,
-                        QFontMetrics(mainFont).elidedText(QString::fromStdString(texts.main), Qt::ElideRight,
-                                                          r.width()));
-            p->setFont(subFont);
-            p->setPen(subColor);
-            p->drawText(QRect(r.left(), r.top() + half, r.width(), r.height() - half), Qt::AlignLeft | Qt::AlignVCenter,
-                        QFontMetrics(subFont).elidedText(QString::fromStdString(texts.secondary), Qt::ElideRight,
-                                                         r.width()));
-        }
-        p->restore();
-    }
-
-private:
-    void DrawPicture(QPainter* p, const TreeNode& node, const QRect& rect) const {
-        const std::string path = m_ctrl->PicturePath(node);
-        QPixmap pix;
-        if (!path.empty()) {
-            const QString key = QStringLiteral("tree:%1:%2").arg(rect.height()).arg(QString::fromStdString(path));
-            if (!QPixmapCache::find(key, &pix)) {
-                QImage img(QString::fromStdString(path));
-                if (img.isNull()) {
-                    if (node.GetType() == ST_Artist)
-                        TRACE("@1 ArtistNode::Node Cannot load picture.'%s'\r\n", path.c_str());
-                    else
-                        TRACE("@1 AlbumNode::Node Cannot load picture.'%s'\r\n", path.c_str());
-                } else {
-                    pix = QPixmap::fromImage(img.scaled(rect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-                    QPixmapCache::insert(key, pix);
-                }
-            }
-        }
-        if (pix.isNull()) pix = UiResources::GetIcon(node.GetType() == ST_Artist ? 61 : 62).pixmap(rect.size());
-        p->drawPixmap(rect.topLeft() + QPoint((rect.width() - pix.width()) / 2, (rect.height() - pix.height()) / 2), pix);
-        p->setPen(Qt::black);
-        p->drawRect(rect.adjusted(0, 0, -1, -1));
-    }
-
-    CMainTreeCtrl* m_ctrl;
-};
-
-// ---------------------------------------------------------------------------
 namespace {
-
-// The tree's commands carried out by the program's services.
-class ApiTreeSink : public SectionTreeCommands::Sink {
-public:
-    explicit ApiTreeSink(PrgAPI* api) : m_api(api) {}
-    bool Play(const FullTrackRecordCollection& tracks) override {
-        return m_api->GetActionManager()->Play(m_api->GetMediaPlayer(), tracks);
-    }
-    bool Enqueue(const FullTrackRecordCollection& tracks) override {
-        return m_api->GetActionManager()->Enqueue(m_api->GetMediaPlayer(), tracks);
-    }
-    bool RandomTracks(FullTrackRecordCollection& out, const TracksFilter& filter, int count) override {
-        return m_api->GetActionManager()->GetRandomTrackCollection(out, filter, count);
-    }
-    bool WriteTag(const std::string& path, const TagInfo& tag) override {
-        return m_api->GetActionManager()->TagTrack(path, tag);
-    }
-    void Progress(float fraction) override {
-        if (fraction < 0)
-            m_api->ShowProgress("", "", 0);
-        else
-            m_api->ShowProgress(m_api->GetString(336), "", fraction);
-    }
-    void TracksChanged() override { m_api->SendMessage(AMSG_TracksChanged, 0, 0); }
-    bool ShowArtistProperties(ArtistRecord& artist) override {
-        return m_api->GetActionManager()->ShowArtistProperties(artist);
-    }
-    bool ShowAlbumProperties(AlbumRecord& album) override {
-        return m_api->GetActionManager()->ShowAlbumPropertiesDlg(album);
-    }
-
-private:
-    PrgAPI* m_api;
-};
 
 const std::vector<CtrlColorEntry> kTreeColors = {
     {"Text", 0x000000},     {"TextBk1", 0xffffff},    {"TextBk2", 0xf0f0f0},

@@ -1,7 +1,5 @@
 #include "ui/CPlayListListCtrl.h"
 
-#include <cmath>
-#include <QAbstractListModel>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -9,7 +7,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QUrl>
 #include <chrono>
 #include <cmath>
@@ -22,7 +19,9 @@
 #include "playback/MediaPlayer.h"
 #include "ui/MenuManager.h"
 #include "ui/PlayControlQMenu.h"
+#include "ui/PlayListItemModel.h"
 #include "ui/PlayListPaneModel.h"
+#include "ui/PlayListRowDelegate.h"
 #include "ui/QtSkinColor.h"
 #include "ui/UiResources.h"
 
@@ -35,98 +34,6 @@ const std::vector<CtrlColorEntry>& ColorEntries() {
         {"TextSel", 0x643232}, {"TextSelBk", 0xc89696}, {"TextSelCur", 0x0ad2f0}};
     return entries;
 }
-}  // namespace
-
-// The rows: only a count, that follows the play list when the view is refreshed. The
-// delegate reads each visible item from the play list as it draws.
-class PlayListItemModel : public QAbstractListModel {
-public:
-    using QAbstractListModel::QAbstractListModel;
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
-    QVariant data(const QModelIndex&, int) const override { return {}; }
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsDropEnabled;
-    }
-    Qt::DropActions supportedDropActions() const override { return Qt::CopyAction; }
-    // Rows are added or taken at the end, so the others keep their selection.
-    void SetRowCount(int rows) {
-        if (rows > m_rows) {
-            beginInsertRows({}, m_rows, rows - 1);
-            m_rows = rows;
-            endInsertRows();
-        } else if (rows < m_rows) {
-            beginRemoveRows({}, rows, m_rows - 1);
-            m_rows = rows;
-            endRemoveRows();
-        }
-    }
-
-private:
-    int m_rows = 0;
-};
-
-namespace {
-class PlayListRowDelegate : public QStyledItemDelegate {
-public:
-    explicit PlayListRowDelegate(CPlayListListCtrl* view) : QStyledItemDelegate(view), m_view(view) {}
-
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
-        return {100, PlayListPaneModel::kRowHeight};
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        MediaPlayer* player = m_view->GetPlayer();
-        MediaPlayList* list = player ? player->GetPlayList() : nullptr;
-        if (!painter || !painter->isActive()) {
-            TRACE("@1 CPlayListListCtrl::DrawItem. Cant get HDC\r\n");
-            return;
-        }
-        if (!list) return;
-        const int row = index.row();
-        const bool selected = option.state & QStyle::State_Selected;
-        const bool current = row == list->GetPos();
-        using C = CPlayListListCtrl;
-        const int textColor = current ? (selected ? C::COL_TextSelCur : C::COL_TextCur)
-                                      : (selected ? C::COL_TextSel : C::COL_Text);
-        const QRect r = option.rect;
-        painter->save();
-        painter->fillRect(r, ToQColor(m_view->GetCtrlColor(selected ? C::COL_TextSelBk : C::COL_TextBk)));
-        painter->setPen(ToQColor(m_view->GetCtrlColor(textColor)));
-
-        const std::string location = list->GetLocation(row);
-        const std::string artist = list->GetItemText(PLT_Artist, row);
-        const QFont normal = UiResources::GetFont(0), bold = UiResources::GetFont(1);
-        const QString title = Q(list->GetItemText(PLT_Title, row));
-        const QFontMetricsF metrics(normal, painter->device());
-        const PlayListPaneModel::RowLayout l =
-            PlayListPaneModel::ArrangeRow(r.width(), r.height(), !artist.empty(), CPlayListListCtrl::TitleWidth(metrics, title));
-        const auto at = [&r](const PlayListPaneModel::Rect& p) { return QRect(r.x() + p.x, r.y() + p.y, p.width, p.height); };
-
-        UiResources::GetIcon(UiResources::IconForMediaKind(GetMediaTypeFromPath(location))).paint(painter, at(l.icon));
-        painter->setFont(normal);
-        if (!artist.empty()) {
-            const QRect t = at(l.title);
-            painter->drawText(t, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(title, Qt::ElideRight, t.width()));
-            if (l.artist.width > 0) {
-                painter->setFont(bold);
-                const QRect a = at(l.artist);
-                painter->drawText(a, Qt::AlignLeft | Qt::AlignVCenter,
-                                  painter->fontMetrics().elidedText(Q(artist), Qt::ElideRight, a.width()));
-                painter->setFont(normal);
-            }
-        } else {
-            const QRect t = at(l.text);
-            painter->drawText(t, Qt::AlignRight | Qt::AlignVCenter,
-                              painter->fontMetrics().elidedText(Q(location), Qt::ElideLeft, t.width()));
-        }
-        painter->drawText(at(l.duration), Qt::AlignRight | Qt::AlignVCenter,
-                          Q(PlayListPaneModel::DurationText(list->GetItemNumber(PLN_Duration, row))));
-        painter->restore();
-    }
-
-private:
-    CPlayListListCtrl* m_view;
-};
 }  // namespace
 
 int CPlayListListCtrl::TitleWidth(const QFontMetricsF& metrics, const QString& title) {

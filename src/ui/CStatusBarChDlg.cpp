@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
-#include <QProxyStyle>
 #include <QSlider>
 #include <QStyle>
 #include <QToolButton>
@@ -19,6 +18,7 @@
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
+#include "ui/JumpingSliderStyle.h"
 #include "ui/MenuManager.h"
 #include "ui/PlayControlQMenu.h"
 #include "ui/PlayerBarModel.h"
@@ -40,16 +40,6 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString TitleHtml(const std::string& title, const std::string& artist) {
     return "<b>" + Q(title).toHtmlEscaped() + "</b> - " + Q(artist).toHtmlEscaped();
 }
-
-// A click in a slider's groove moves the handle there at once (and may drag on), rather
-// than stepping a page towards it: the position slider seeks where the user clicked.
-class JumpingSliderStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* ret) const override {
-        if (hint == QStyle::SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
-        return QProxyStyle::styleHint(hint, option, widget, ret);
-    }
-};
 
 QSlider* MakeSlider(Qt::Orientation o, int max, QWidget* parent) {
     auto* s = new QSlider(o, parent);

@@ -1,24 +1,10 @@
 #include "ui/PlayControlQMenu.h"
 
 #include <QActionGroup>
-#include <QProxyStyle>
+#include <QStyle>
 
+#include "ui/IconSizeStyle.h"
 #include "ui/UiResources.h"
-
-namespace {
-// The application's style with menu icons of another size.
-class IconSizeStyle : public QProxyStyle {
-public:
-    explicit IconSizeStyle(int size) : m_size(size) {}
-    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
-        if (metric == PM_SmallIconSize) return m_size;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-
-private:
-    int m_size;
-};
-}  // namespace
 
 void PlayControlQMenu::Fill(QMenu& menu, const MenuEntries& entries, int iconSize) {
     menu.clear();
