@@ -1,6 +1,5 @@
 // harmoria-cli commands over collections: scan, update, collections, import.
 #include <algorithm>
-#include <csignal>
 #include <chrono>
 #include <filesystem>
 #include <iomanip>
@@ -8,6 +7,7 @@
 #include <thread>
 
 #include "cli/CliCommand.h"
+#include "cli/CliStopSignal.h"
 #include "cli/CliLibraryHome.h"
 #include "cli/CliProgressBar.h"
 #include "collections/CollectionManager.h"
@@ -19,31 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-volatile std::sig_atomic_t g_interrupted = 0;
-void OnInterrupt(int) { g_interrupted = 1; }
-
-// Ctrl-C during a scan aborts the job cleanly (what was written stays, DateUpdated
-// is stored) instead of killing the process in the middle of a transaction.
-class InterruptGuard {
-public:
-    InterruptGuard() {
-        g_interrupted = 0;
-        struct sigaction sa {};
-        sa.sa_handler = OnInterrupt;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &m_oldInt);
-        sigaction(SIGTERM, &sa, &m_oldTerm);
-    }
-    ~InterruptGuard() {
-        sigaction(SIGINT, &m_oldInt, nullptr);
-        sigaction(SIGTERM, &m_oldTerm, nullptr);
-    }
-
-private:
-    struct sigaction m_oldInt {};
-    struct sigaction m_oldTerm {};
-};
 
 struct ScanTotals {
     long files = 0, mediaFiles = 0, added = 0, updated = 0, removed = 0, failed = 0;
@@ -84,10 +59,10 @@ ScanTotals RunJobs(CollectionManager& manager) {
         if (!job.GetError().empty()) totals.errors.push_back(job.GetError());
     });
     CliProgressBar bar;
-    InterruptGuard guard;
+    CliStopSignal guard;
     bool abortSent = false;
     while (manager.IsUpdating()) {
-        if (g_interrupted && !abortSent) {
+        if (CliStopSignal::Requested() && !abortSent) {
             manager.AbortAll();
             abortSent = true;
         }
@@ -101,7 +76,7 @@ ScanTotals RunJobs(CollectionManager& manager) {
         manager.Poll();
     }
     bar.Finish();
-    if (g_interrupted) totals.aborted = true;
+    if (CliStopSignal::Requested()) totals.aborted = true;
     return totals;
 }
 

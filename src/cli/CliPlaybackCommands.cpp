@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,9 @@
 #include <thread>
 
 #include "cli/CliCommand.h"
+#include "cli/CliEndCounter.h"
+#include "cli/CliStopSignal.h"
+#include "cli/CliTrackStarts.h"
 #include "core/AppMessages.h"
 #include "core/IniAppSettings.h"
 #include "core/Receiver.h"
@@ -28,50 +30,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-volatile std::sig_atomic_t g_stopRequested = 0;
-void OnStopSignal(int) { g_stopRequested = 1; }
-
-// Ctrl-C ends a render or a play cleanly: the WAV file is finished (or removed), the
-// output closed.
-class StopSignalGuard {
-public:
-    StopSignalGuard() {
-        g_stopRequested = 0;
-        struct sigaction sa {};
-        sa.sa_handler = OnStopSignal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &m_oldInt);
-        sigaction(SIGTERM, &sa, &m_oldTerm);
-    }
-    ~StopSignalGuard() {
-        sigaction(SIGINT, &m_oldInt, nullptr);
-        sigaction(SIGTERM, &m_oldTerm, nullptr);
-    }
-
-private:
-    struct sigaction m_oldInt {};
-    struct sigaction m_oldTerm {};
-};
-
-// Remembers the end notices; the loops act on them after the tick, outside the engine.
-class EndCounter : public EventTarget {
-public:
-    int OnEvent(MediaPlayerEngineEvent event, int, MediaPlayerEngine*) override {
-        if (event == MPE_ReachedEnd) ++pendingEnds;
-        return 0;
-    }
-    int pendingEnds = 0;
-};
-
-// Counts the player's announcements of a newly opened track.
-class TrackStarts : public Receiver {
-public:
-    void OnMessage(int msg, std::intptr_t, std::intptr_t) override {
-        if (msg == AMSG_NewTrackStarted) ++count;
-    }
-    int count = 0;
-};
 
 bool ParseDouble(const std::string& text, double* out) {
     if (text.empty()) return false;
@@ -182,7 +140,7 @@ int Render(CliContext& ctx) {
     config.stepped = true;
     AudioLibrary::SetOutputConfig(config);
 
-    StopSignalGuard guard;
+    CliStopSignal guard;
     std::string failure;
     double rendered = 0.0;
     int sampleRate = 0, channels = 0;
@@ -191,7 +149,7 @@ int Render(CliContext& ctx) {
         auto fadeOwned = std::make_unique<FadeBassEngine>();
         FadeBassEngine* fade = fadeOwned.get();
         multi.AddEngine(std::move(fadeOwned));
-        EndCounter ends;
+        CliEndCounter ends;
         multi.SetEventTarget(&ends);
         multi.SetConfig(MECO_Crossfade, crossfade ? 1 : 0);
         if (crossfade) {
@@ -220,7 +178,7 @@ int Render(CliContext& ctx) {
             constexpr double kStep = 0.02;
             // Beyond the media's own lengths something is wrong (a stalled decoder): stop.
             double cap = total + 60.0;
-            while (!g_stopRequested) {
+            while (!CliStopSignal::Requested()) {
                 double want = kStep;
                 if (limit > 0) want = std::min(want, limit - rendered);
                 if (want <= 1e-9) break;
@@ -255,7 +213,7 @@ int Render(CliContext& ctx) {
         }
     }  // the engines go: the audio layer closes and finishes the WAV file
 
-    if (failure.empty() && g_stopRequested) failure = "interrupted";
+    if (failure.empty() && CliStopSignal::Requested()) failure = "interrupted";
     if (!failure.empty()) {
         fs::remove(tmp, ec);
         return ctx.Fail(failure);
@@ -339,7 +297,7 @@ int Play(CliContext& ctx) {
         ctx.out->flush();
     };
 
-    StopSignalGuard guard;
+    CliStopSignal guard;
     int failed = 0, played = 0;
     auto started = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
@@ -353,7 +311,7 @@ int Play(CliContext& ctx) {
         ApplyPlayerSettings(ctx.home, multi);
         // The desktop program's player: the list plays end to end, each end moves it on.
         VectorTransmitter bus;
-        TrackStarts starts;
+        CliTrackStarts starts;
         bus.RegisterReceiver(&starts);
         HarmoriaPlayer player(&bus);
         player.SetEngine(std::move(engines));
@@ -373,7 +331,7 @@ int Play(CliContext& ctx) {
                 const int shown = pos + 1;
                 // The video engine loads in the background and answers on a later tick:
                 // wait for it (no window here that must keep answering meanwhile).
-                for (int i = 0; i < 750 && multi.GetPlayState() == PS_Stalled && !g_stopRequested; ++i) {
+                for (int i = 0; i < 750 && multi.GetPlayState() == PS_Stalled && !CliStopSignal::Requested(); ++i) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
                     multi.Tick();
                 }
@@ -402,7 +360,7 @@ int Play(CliContext& ctx) {
         follow(0);
 
         double nextReport = 1.0;
-        while (!g_stopRequested) {
+        while (!CliStopSignal::Requested()) {
             if (limit > 0 && elapsed() >= limit) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             const int startsBefore = starts.count;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "cli/CliCommand.h"
+#include "cli/CliLibraryFile.h"
 #include "cli/CliLibraryHome.h"
 #include "core/HomeFolder.h"
 #include "core/IniAppSettings.h"
@@ -39,81 +40,10 @@ TagManagerOptions LoadOptions(const CliContext& ctx) {
     return options;
 }
 
-std::string LibraryPath(const std::string& file) {
-    std::error_code ec;
-    fs::path abs = fs::weakly_canonical(fs::absolute(file, ec), ec);
-    return ec ? file : abs.string();
-}
-
 bool IsRegularFile(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
-
-// The library of the home, opened for a change, when it holds the file. A file outside
-// the library (or a home without a library) needs no lock.
-class LibraryFile {
-public:
-    LibraryFile(const CliContext& ctx, const std::string& file) : m_ctx(ctx), m_path(LibraryPath(file)) {}
-
-    // false with error set when the library holds the file but cannot be changed now.
-    bool Open(std::string& error) {
-        IniAppSettings settings;
-        settings.Open(HomeFolder::Join(m_ctx.home, IniAppSettings::DefaultFileName));
-        std::string folder;
-        settings.ReadString("General", "DatabasePath", folder, "");
-        std::error_code ec;
-        if (!fs::exists(SQLManager::ResolveDatabasePath(folder, m_ctx.home), ec)) return true;
-        {
-            CliLibraryHome reader(m_ctx);
-            std::string ignored;
-            if (!reader.Open(CliLibraryHome::ReadOnly, ignored)) return true;
-            FullTrackRecordCollection col;
-            reader.Sql().GetFullTrackRecordsByLocation(col, m_path);
-            if (col.empty()) return true;
-        }
-        m_home = std::make_unique<CliLibraryHome>(m_ctx);
-        if (!m_home->Open(CliLibraryHome::Change, error)) {
-            m_home.reset();
-            return false;
-        }
-        FullTrackRecordCollection col;
-        m_home->Sql().GetFullTrackRecordsByLocation(col, m_path);
-        for (const FullTrackRecordSP& r : col)
-            if (r) m_tracks.push_back(r->track);
-        return true;
-    }
-
-    bool InLibrary() const { return m_home && !m_tracks.empty(); }
-
-    // The records take the file's tags as the library reads them.
-    bool UpdateFromTags(const TagInfo& info) {
-        bool ok = true;
-        for (const TrackRecord& t : m_tracks)
-            ok = m_home->Sql().UpdateTrackFromTagInfo(t.ID, t.collectionID, m_path, info) && ok;
-        return ok;
-    }
-
-    bool UpdateLocation(const std::string& newPath) {
-        bool ok = true;
-        for (const TrackRecord& t : m_tracks) {
-            TrackRecord rec;
-            if (!m_home->Sql().GetTrackRecord(t.ID, rec)) {
-                ok = false;
-                continue;
-            }
-            rec.location = newPath;
-            ok = m_home->Sql().UpdateTrackRecord(rec) && ok;
-        }
-        return ok;
-    }
-
-private:
-    const CliContext& m_ctx;
-    std::string m_path;
-    std::unique_ptr<CliLibraryHome> m_home;
-    std::vector<TrackRecord> m_tracks;
-};
 
 nlohmann::json FieldsJson(const TagInfo& t, unsigned int mask) {
     nlohmann::json j;
@@ -150,7 +80,7 @@ int Tags(CliContext& ctx) {
     if (!args.Error().empty()) return ctx.Usage(args.Error());
     if (args.Positional().size() != 1) return ctx.Usage("tags takes one file");
     // The full path: the file-name patterns look at its folders.
-    const std::string file = LibraryPath(args.Positional()[0]);
+    const std::string file = CliLibraryFile::LibraryPath(args.Positional()[0]);
     int depth = LoadOptions(ctx).manualDepth;
     if (auto d = args.Value("--depth")) {
         auto v = ParseNumber(*d, 0, 100);
@@ -175,7 +105,7 @@ int SetTags(CliContext& ctx) {
                             "--lyrics", "--rating"});
     if (!args.Error().empty()) return ctx.Usage(args.Error());
     if (args.Positional().size() != 1) return ctx.Usage("set-tags takes one file");
-    const std::string file = LibraryPath(args.Positional()[0]);
+    const std::string file = CliLibraryFile::LibraryPath(args.Positional()[0]);
     TagInfo info;
     auto text = [&](const char* option, std::string& field, unsigned int bit) {
         if (auto v = args.Value(option)) {
@@ -210,7 +140,7 @@ int SetTags(CliContext& ctx) {
     if (info.ValidFields == 0) return ctx.Usage("set-tags needs at least one field to write");
     if (!IsRegularFile(file)) return ctx.Fail("cannot open " + args.Positional()[0]);
 
-    LibraryFile library(ctx, file);
+    CliLibraryFile library(ctx, file);
     std::string error;
     if (!library.Open(error)) return ctx.Fail(error);
 
@@ -272,10 +202,10 @@ int Rename(CliContext& ctx) {
     if (args.Positional().size() != 1) return ctx.Usage("rename takes one file");
     const std::optional<std::string> pattern = args.Value("--pattern");
     if (!pattern || pattern->empty()) return ctx.Usage("rename needs --pattern");
-    const std::string file = LibraryPath(args.Positional()[0]);
+    const std::string file = CliLibraryFile::LibraryPath(args.Positional()[0]);
     if (!IsRegularFile(file)) return ctx.Fail("cannot open " + args.Positional()[0]);
 
-    LibraryFile library(ctx, file);
+    CliLibraryFile library(ctx, file);
     std::string error;
     if (!library.Open(error)) return ctx.Fail(error);
 

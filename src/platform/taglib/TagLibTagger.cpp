@@ -43,6 +43,8 @@
 #include <taglib/xiphcomment.h>
 
 #include "platform/log/PlatformLog.h"
+#include "platform/taglib/KeepPopmFrameFactory.h"
+#include "platform/taglib/RawPopmFrame.h"
 
 namespace {
 using TagLib::ByteVector;
@@ -62,51 +64,6 @@ int LeadingNumber(const std::string& s) {
     }
     return static_cast<int>(v);
 }
-
-// ID3v2 frames as TagLib builds them, except "POPM": its body is kept raw, so our own
-// rule decides which frames are valid, and frames we don't touch are written back as
-// they were. New text frames are UTF-8 (converted by TagLib when saved as ID3v2.3).
-template <typename T>
-struct ArgumentOf;
-template <typename C, typename R, typename A>
-struct ArgumentOf<R (C::*)(A) const> {
-    using type = A;
-};
-
-class KeepPopmFrameFactory : public TagLib::ID3v2::FrameFactory {
-public:
-    static KeepPopmFrameFactory* Instance() {
-        static KeepPopmFrameFactory factory;
-        return &factory;
-    }
-
-protected:
-    // The frame header class is not public; take its type from the base's operation.
-    using HeaderPtr = ArgumentOf<decltype(&KeepPopmFrameFactory::updateFrame)>::type;
-
-    KeepPopmFrameFactory() { setDefaultTextEncoding(String::UTF8); }
-    bool updateFrame(HeaderPtr header) const override {
-        if (header->frameID() == "POPM") return false;  // kept as an unknown frame with its raw body
-        return FrameFactory::updateFrame(header);
-    }
-};
-
-// A "POPM" frame written back byte for byte (one our rule calls invalid).
-class RawPopmFrame : public TagLib::ID3v2::Frame {
-public:
-    explicit RawPopmFrame(const ByteVector& body) : Frame(FrameData(body)) { setData(FrameData(body)); }
-    String toString() const override { return String(); }
-
-protected:
-    void parseFields(const ByteVector& data) override { m_body = data; }
-    ByteVector renderFields() const override { return m_body; }
-
-private:
-    static ByteVector FrameData(const ByteVector& body) {
-        return ByteVector("POPM") + TagLib::ID3v2::SynchData::fromUInt(body.size()) + ByteVector(2, '\0') + body;
-    }
-    ByteVector m_body;
-};
 
 // A "POPM" body: owner in Latin-1 ended by a zero byte, the rating byte, the play
 // counter (4 bytes, most significant first). Shorter than 6 bytes or without a zero
