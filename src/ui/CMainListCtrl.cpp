@@ -14,13 +14,12 @@
 #include "app/PrgAPI.h"
 #include "app/ServicesRegistrationSrv.h"
 #include "info/IInfoProvider.h"
-#include "info/InfoDownloadManager.h"
-#include "info/InfoProviderFactory.h"
 #include "library/SQLManager.h"
 #include "tagging/FileNameParser.h"
 #include "tagging/TextCase.h"
 #include "ui/ApiListSink.h"
 #include "ui/ISectionViewer.h"
+#include "ui/InfoProviderMenu.h"
 #include "ui/MenuManager.h"
 #include "ui/PlayControlQMenu.h"
 #include "ui/TrackListDelegate.h"
@@ -28,46 +27,6 @@
 #include "ui/UiResources.h"
 
 namespace {
-
-// Lets "Locate Album" reach the section tree and the list, whatever sink is in use.
-class LocatingSink : public TrackListCommands::Sink {
-public:
-    LocatingSink(TrackListCommands::Sink& inner, std::function<bool(const FullTrackRecord&)> locate)
-        : m_in(inner), m_locate(std::move(locate)) {}
-    bool Play(const FullTrackRecordCollection& t) override { return m_in.Play(t); }
-    bool Enqueue(const FullTrackRecordCollection& t) override { return m_in.Enqueue(t); }
-    bool EnqueueAfter(const FullTrackRecordCollection& t) override { return m_in.EnqueueAfter(t); }
-    bool ExternalOpen(const FullTrackRecordCollection& t) override { return m_in.ExternalOpen(t); }
-    bool ExternalEnqueue(const FullTrackRecordCollection& t) override { return m_in.ExternalEnqueue(t); }
-    bool CanExternalEnqueue() override { return m_in.CanExternalEnqueue(); }
-    bool OpenFolder(const FullTrackRecord& t) override { return m_in.OpenFolder(t); }
-    bool CopyToClipboard(const FullTrackRecordCollection& t) override { return m_in.CopyToClipboard(t); }
-    bool AskFolder(std::string& f, const std::string& s) override { return m_in.AskFolder(f, s); }
-    bool CopyToFolder(const FullTrackRecordCollection& t, const std::string& f) override { return m_in.CopyToFolder(t, f); }
-    bool CopyPath(const FullTrackRecord& t) override { return m_in.CopyPath(t); }
-    bool ReadTags(const FullTrackRecordCollection& t) override { return m_in.ReadTags(t); }
-    bool WriteTags(const FullTrackRecordCollection& t) override { return m_in.WriteTags(t); }
-    bool ChangeCase(const FullTrackRecordCollection& t, int m) override { return m_in.ChangeCase(t, m); }
-    bool SetRating(const FullTrackRecordCollection& t, int r) override { return m_in.SetRating(t, r); }
-    bool ConfirmDelete() override { return m_in.ConfirmDelete(); }
-    bool DeleteFiles(FullTrackRecordCollection& t) override { return m_in.DeleteFiles(t); }
-    void TracksChanged() override { m_in.TracksChanged(); }
-    bool LocateAlbum(const FullTrackRecord& t) override { return m_locate(t) || m_in.LocateAlbum(t); }
-    bool AskExportFile(std::string& p) override { return m_in.AskExportFile(p); }
-    bool Export(const std::string& p, const FullTrackRecordCollection& t) override { return m_in.Export(p, t); }
-    bool ApplyTags(FullTrackRecord& t, const TagInfo& tag) override { return m_in.ApplyTags(t, tag); }
-    bool StoreTrackPath(FullTrackRecord& t) override { return m_in.StoreTrackPath(t); }
-    bool ShowTrackProperties(FullTrackRecord& t) override { return m_in.ShowTrackProperties(t); }
-    bool ShowTagsFromFilename(FullTrackRecordCollection& t) override { return m_in.ShowTagsFromFilename(t); }
-    bool ShowRenamer(FullTrackRecordCollection& t) override { return m_in.ShowRenamer(t); }
-    bool ShowMultipleTrackProperties(FullTrackRecordCollection& t) override { return m_in.ShowMultipleTrackProperties(t); }
-    void TrackInfoChanged(int id) override { m_in.TrackInfoChanged(id); }
-    void SectionsChanged() override { m_in.SectionsChanged(); }
-
-private:
-    TrackListCommands::Sink& m_in;
-    std::function<bool(const FullTrackRecord&)> m_locate;
-};
 
 const std::vector<CtrlColorEntry> kListColors = {
     {"Bk", 0xfff0f0},        {"Text", 0},        {"TextBk", 0xfff0f0}, {"TextAlt", 0},
@@ -137,12 +96,12 @@ void CMainListCtrl::SetCommandSink(TrackListCommands::Sink* sink) {
     m_sink = sink;
     m_commands.reset();
     if (!sink) return;
-    m_locating = std::make_unique<LocatingSink>(*sink, [this](const FullTrackRecord& t) {
+    m_commands = std::make_unique<TrackListCommands>(*sink);
+    m_commands->SetAlbumLocator([this](const FullTrackRecord& t) {
         if (!m_sectionViewer || !m_sectionViewer->SelectSection(t, 3)) return false;
         SelectTrack(t.track.ID);
         return true;
     });
-    m_commands = std::make_unique<TrackListCommands>(*m_locating);
     m_commands->SetLastFolder(last);
 }
 
@@ -467,30 +426,10 @@ void CMainListCtrl::contextMenuEvent(QContextMenuEvent* event) {
     add(&menu, Str(102, "Export Selected Lines"), C::CMD_ExportSelected);
     add(&menu, Str(104, "Export All"), C::CMD_ExportAll);
     menu.addSeparator();
-    // Information providers for the first selected track: 1000, 1001...
-    struct ProviderItem {
-        std::string id;
-        int kind;
-    };
-    std::vector<ProviderItem> providers;
-    if (m_api && !selected.empty()) {
-        InfoProviderFactory* factory = m_api->GetInfoProviderFactory();
-        for (int i = 0; factory && i < factory->GetProviderCount(); ++i) {
-            IInfoProvider* p = factory->GetProvider(i);
-            if (!p || !factory->IsMenuProvider(i)) continue;
-            const char* id = p->GetModuleInfo(IPI_UniqueID);
-            const char* name = p->GetModuleInfo(IPI_Name);
-            for (int kind : {IRK_Lyrics, IRK_Tablatures}) {
-                if (!id || !p->CanHandle(kind)) continue;
-                const int storeKind = kind == IRK_Lyrics ? 4 : 6;
-                std::string text = "\"";
-                text.append(name ? name : id).append("\" - ").append(m_api->GetStringForInfoItemType(storeKind));
-                add(&menu, text, 1000 + static_cast<int>(providers.size()));
-                providers.push_back({id, kind});
-            }
-        }
-        if (!providers.empty()) menu.addSeparator();
-    }
+    // Information providers for the first selected track.
+    InfoProviderMenu providers(selected.empty() ? nullptr : m_api);
+    providers.Add(menu, {IRK_Lyrics, IRK_Tablatures});
+    if (!providers.Empty()) menu.addSeparator();
     // The web-service links of tracks (the shared menu 7); they run for one selected track.
     MenuManager* menus = m_api ? MenuManager::Get(*m_api) : nullptr;
     if (menus) {
@@ -509,17 +448,7 @@ void CMainListCtrl::contextMenuEvent(QContextMenuEvent* event) {
     QAction* chosen = menu.exec(event->globalPos());
     if (!chosen || !chosen->data().isValid()) return;
     const int command = chosen->data().toInt();
-    const size_t n = static_cast<size_t>(command - 1000);
-    if (command >= 1000 && n < providers.size()) {
-        if (InfoDownloadManager* dm = m_api->GetInfoDownloadManager()) {
-            const FullTrackRecord& t = *selected.front();
-            if (providers[n].kind == IRK_Lyrics)
-                dm->RequestLyrics(t, t.artist.name.c_str(), providers[n].id.c_str(), true, false);
-            else
-                dm->RequestTablatures(t, t.artist.name.c_str(), providers[n].id.c_str(), true, false);
-        }
-        return;
-    }
+    if (!selected.empty() && providers.Request(command, *selected.front())) return;
     ServicesRegistrationSrv* links = menus ? m_api->GetServicesRegistrationSrv() : nullptr;
     if (links && command >= MenuManager::CMD_ServicesFirst &&
         command < MenuManager::CMD_ServicesFirst + links->GetServicesCount()) {

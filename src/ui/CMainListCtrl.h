@@ -100,7 +100,6 @@ private:
     CtrlColorSet m_colors;
     std::unique_ptr<TrackListCommands::Sink> m_ownSink;
     TrackListCommands::Sink* m_sink = nullptr;
-    std::unique_ptr<TrackListCommands::Sink> m_locating;
     std::unique_ptr<TrackListCommands> m_commands;
     ISectionViewer* m_sectionViewer = nullptr;
     int m_hoverRow = -1;

@@ -16,10 +16,10 @@
 #include "app/ServicesRegistrationSrv.h"
 #include "info/IInfoProvider.h"
 #include "info/InfoDownloadManager.h"
-#include "info/InfoProviderFactory.h"
 #include "info/LocalPictureManager.h"
 #include "library/SQLManager.h"
 #include "ui/ApiTreeSink.h"
+#include "ui/InfoProviderMenu.h"
 #include "ui/MenuManager.h"
 #include "ui/PlayControlQMenu.h"
 #include "ui/SectionTreeDelegate.h"
@@ -348,45 +348,26 @@ void CMainTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
     add(&menu, QStringLiteral("%1 [%2]").arg(text(430, "Insert Random Tracks"), QStringLiteral("insert")),
         SectionTreeCommands::CMD_InsertRandom, -1);
     const int type = node->GetType();
-    // Information providers: one item per provider and kind it handles, 1000, 1001...
-    struct ProviderItem {
-        std::string id;
-        int kind;
-    };
-    std::vector<ProviderItem> providers;
+    InfoProviderMenu providers(m_api);
     if ((type == ST_Artist || type == ST_Album) && m_api) {
         menu.addSeparator();
-        InfoProviderFactory* factory = m_api->GetInfoProviderFactory();
-        const int kinds[2][2] = {{IRK_ArtistInfo, IRK_ArtistPicture}, {IRK_AlbumInfo, IRK_AlbumPicture}};
-        const int storeKinds[2][2] = {{1, 7}, {2, 8}};
-        const int row = type == ST_Artist ? 0 : 1;
-        for (int i = 0; factory && i < factory->GetProviderCount(); ++i) {
-            IInfoProvider* p = factory->GetProvider(i);
-            if (!p || !factory->IsMenuProvider(i)) continue;
-            const char* id = p->GetModuleInfo(IPI_UniqueID);
-            const char* name = p->GetModuleInfo(IPI_Name);
-            for (int k = 0; k < 2; ++k) {
-                if (!id || !p->CanHandle(kinds[row][k])) continue;
-                const QString label = QStringLiteral("\"%1\" - %2")
-                                          .arg(QString::fromUtf8(name ? name : id),
-                                               QString::fromStdString(m_api->GetStringForInfoItemType(storeKinds[row][k])));
-                add(&menu, label, 1000 + static_cast<int>(providers.size()), -1);
-                providers.push_back({id, kinds[row][k]});
-            }
-        }
-        if (!providers.empty()) menu.addSeparator();
+        if (type == ST_Artist)
+            providers.Add(menu, {IRK_ArtistInfo, IRK_ArtistPicture});
+        else
+            providers.Add(menu, {IRK_AlbumInfo, IRK_AlbumPicture});
+        if (!providers.Empty()) menu.addSeparator();
     }
     MenuManager* menus = m_api ? MenuManager::Get(*m_api) : nullptr;
     if ((type == ST_Artist || type == ST_Album) && menus) {
         // The web-service links of artists or albums (the shared menus 9 and 8).
-        if (providers.empty()) menu.addSeparator();
+        if (providers.Empty()) menu.addSeparator();
         QMenu* services = menu.addMenu(UiResources::GetIcon(54), text(415, "Services"));
         PlayControlQMenu::Fill(*services, menus->GetMenu(type == ST_Artist ? MenuManager::MENU_ArtistServices
                                                                             : MenuManager::MENU_AlbumServices));
         menu.addSeparator();
     }
     if (type == ST_Artist || type == ST_Album) {
-        if (providers.empty() && !menus) menu.addSeparator();
+        if (providers.Empty() && !menus) menu.addSeparator();
         QMenu* rating = menu.addMenu(text(115, "Rating"));
         if (type == ST_Album) rating->setIcon(UiResources::GetIcon(36));
         if (menus) PlayControlQMenu::Fill(*rating, menus->GetMenu(MenuManager::MENU_Rating));
@@ -401,27 +382,9 @@ void CMainTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
     QAction* chosen = menu.exec(event->globalPos());
     if (!chosen || !chosen->data().isValid()) return;
     const int command = chosen->data().toInt();
-    const size_t n = static_cast<size_t>(command - 1000);
-    if (command >= 1000 && n < providers.size()) {
-        // Asked for from the menu: at once, whatever the automatic-download settings say.
-        InfoDownloadManager* dm = m_api->GetInfoDownloadManager();
-        if (!dm) return;
-        const char* id = providers[n].id.c_str();
-        if (type == ST_Artist) {
-            const ArtistRecord& a = static_cast<ArtistNode*>(node)->GetRecord()->artist;
-            if (providers[n].kind == IRK_ArtistInfo)
-                dm->RequestArtistInfo(a, id, true, false);
-            else
-                dm->RequestArtistPic(a, id, true, false);
-        } else {
-            const FullAlbumRecord& a = *static_cast<AlbumNode*>(node)->GetRecord();
-            if (providers[n].kind == IRK_AlbumInfo)
-                dm->RequestAlbumInfo(a.album, a.artist.name.c_str(), id, true, false);
-            else
-                dm->RequestAlbumPic(a.album, a.artist.name.c_str(), id, true, false);
-        }
+    if (type == ST_Artist && providers.Request(command, static_cast<ArtistNode*>(node)->GetRecord()->artist))
         return;
-    }
+    if (type == ST_Album && providers.Request(command, *static_cast<AlbumNode*>(node)->GetRecord())) return;
     ServicesRegistrationSrv* links = menus ? m_api->GetServicesRegistrationSrv() : nullptr;
     if (links && command >= MenuManager::CMD_ServicesFirst &&
         command < MenuManager::CMD_ServicesFirst + links->GetServicesCount()) {

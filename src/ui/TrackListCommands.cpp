@@ -84,7 +84,9 @@ TrackListCommands::Result TrackListCommands::Run(int command, FullTrackRecordCol
     case CMD_CopyPath: ok = m_sink.CopyPath(*selected.front()); break;
     case CMD_ReadTags: ok = m_sink.ReadTags(selected); break;
     case CMD_WriteTags: ok = m_sink.WriteTags(selected); break;
-    case CMD_LocateAlbum: ok = m_sink.LocateAlbum(*selected.front()); break;
+    case CMD_LocateAlbum:
+        ok = (m_locate && m_locate(*selected.front())) || m_sink.LocateAlbum(*selected.front());
+        break;
     case CMD_ExportSelected: {
         std::string path;
         if (!m_sink.AskExportFile(path)) return R_Done;

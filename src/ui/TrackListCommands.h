@@ -1,6 +1,7 @@
 #pragma once
 // The track list's commands (context menu, keys and inline controls) turned into calls
 // on a sink; CMainListCtrl gives a sink over the action manager, tests a recording one.
+#include <functional>
 #include <string>
 
 #include "library/DataRecords.h"
@@ -107,6 +108,10 @@ public:
     // The inline controls cell: play, enqueue after the playing item, or at the end.
     bool ControlsClick(int offset, const FullTrackRecordSP& track);
 
+    // Asked first by "Locate Album" (the list selects the album in its own section tree);
+    // the sink's LocateAlbum when it finds nothing.
+    void SetAlbumLocator(std::function<bool(const FullTrackRecord&)> locate) { m_locate = std::move(locate); }
+
     const std::string& GetLastFolder() const { return m_lastFolder; }
     void SetLastFolder(const std::string& folder) { m_lastFolder = folder; }
     // "%s '%s'" with "Folder" and the last folder (its last 12 characters when longer than 15).
@@ -117,5 +122,6 @@ private:
     Result RenameFiles(const std::string& pattern, FullTrackRecordCollection& selected);
 
     Sink& m_sink;
+    std::function<bool(const FullTrackRecord&)> m_locate;
     std::string m_lastFolder;
 };
