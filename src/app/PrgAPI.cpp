@@ -575,7 +575,12 @@ std::string PrgAPI::GetString(int id) const {
 }
 
 std::string PrgAPI::StringOr(int id, const char* fallback) const {
-    return id > 0 ? GetString(id) : std::string(fallback);
+    std::string s = id > 0 ? GetString(id) : std::string();
+    return s.empty() ? std::string(fallback) : s;
+}
+
+std::string PrgAPI::StringOr(const PrgAPI* api, int id, const char* fallback) {
+    return api ? api->StringOr(id, fallback) : std::string(fallback);
 }
 
 std::string PrgAPI::GetStringForInfoItemType(int type) const {

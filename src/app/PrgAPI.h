@@ -149,6 +149,10 @@ public:
     // ---- Texts ----
     // The text with that number in the current language ("" when there is none).
     std::string GetString(int id) const;
+    // The text by number, or `fallback` when the language has none (or id <= 0); through
+    // a registry that may be missing (windows made without one in tests) the fallback too.
+    std::string StringOr(int id, const char* fallback) const;
+    static std::string StringOr(const PrgAPI* api, int id, const char* fallback);
     std::string GetStringForInfoItemType(int type) const;
     std::string GetStringForCollectionType(int type) const;
     std::string GetStringForPlayListMode(int mode) const;
@@ -216,7 +220,6 @@ private:
     PrgAPI();
     void Init();
     std::string HomePath(const char* name) const;
-    std::string StringOr(int id, const char* fallback) const;
     void SavePlayerState();
 
     AppSettings* m_pAppSettings = nullptr;

@@ -51,10 +51,7 @@ std::string RenamerModel::Preview() const {
 }
 
 std::string RenamerModel::FailureText(const std::string& path) const {
-    auto text = [this](int id, const char* fallback) {
-        std::string s = m_api.GetString(id);
-        return s.empty() ? std::string(fallback) : s;
-    };
+    auto text = [this](int id, const char* fallback) { return m_api.StringOr(id, fallback); };
     return text(227, "Operation Failed") + ": " + text(366, "Rename") + ": '" + path + "'";
 }
 

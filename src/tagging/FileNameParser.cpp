@@ -9,6 +9,7 @@
 
 #include "core/Qlog.h"
 #include "core/Utf8Text.h"
+#include "platform/taglib/TagNumber.h"
 
 namespace {
 bool IsBlank(char32_t c) {
@@ -22,17 +23,6 @@ std::u32string Trim(const std::u32string& s) {
     while (b < e && IsBlank(s[b])) ++b;
     while (e > b && IsBlank(s[e - 1])) --e;
     return s.substr(b, e - b);
-}
-
-// Decimal value of the leading digits; 0 when there are none. Clamped to INT_MAX.
-int LeadingNumber(const std::u32string& s) {
-    long long v = 0;
-    for (char32_t c : s) {
-        if (c < '0' || c > '9') break;
-        v = v * 10 + (c - '0');
-        if (v > INT_MAX) return INT_MAX;
-    }
-    return static_cast<int>(v);
 }
 
 std::string CharText(char32_t c) {
@@ -234,7 +224,7 @@ int FileNameParser::ExtractAttribute(char32_t code, char32_t divider, const std:
         return consumed;
     case 'n':
     case 'y': {
-        int v = LeadingNumber(value);
+        int v = LeadingNumber(Utf8Text::Encode(value));
         if (v == 0) return Fail(code == 'n' ? "no track number" : "no year");
         (code == 'n' ? TrackNo : Year) = v;
         return consumed;

@@ -12,9 +12,7 @@
 
 namespace {
 QString Str(int id, const char* fallback) {
-    PrgAPI* api = PrgAPI::InstanceIfExists();
-    const std::string s = api && id > 0 ? api->GetString(id) : std::string();
-    return QString::fromStdString(s.empty() ? fallback : s);
+    return QString::fromStdString(PrgAPI::StringOr(PrgAPI::InstanceIfExists(), id, fallback));
 }
 }  // namespace
 

@@ -67,10 +67,7 @@ QString CEnhTrackListWnd::ColoredTitle() const {
     return html;
 }
 
-std::string CEnhTrackListWnd::Str(int id, const char* fallback) const {
-    std::string s = m_api ? m_api->GetString(id) : std::string();
-    return s.empty() ? fallback : s;
-}
+std::string CEnhTrackListWnd::Str(int id, const char* fallback) const { return PrgAPI::StringOr(m_api, id, fallback); }
 
 QString CEnhTrackListWnd::ToRichText(const std::string& title) {
     QString out;

@@ -24,10 +24,7 @@ CFullTextListCtrl::CFullTextListCtrl(PrgAPI* api, QWidget* parent) : QTreeWidget
     ReloadStrings();
 }
 
-std::string CFullTextListCtrl::Str(int id, const char* fallback) const {
-    std::string s = m_api ? m_api->GetString(id) : std::string();
-    return s.empty() ? fallback : s;
-}
+std::string CFullTextListCtrl::Str(int id, const char* fallback) const { return PrgAPI::StringOr(m_api, id, fallback); }
 
 void CFullTextListCtrl::ReloadStrings() {
     // The third column is named after the kind of text searched last.

@@ -202,10 +202,7 @@ void CInfoCtrl::contextMenuEvent(QContextMenuEvent* event) {
     const int mode = m_model.GetMode();
     if (mode != InfoPaneModel::Artist && mode != InfoPaneModel::Album) return;
     PrgAPI* api = PrgAPI::InstanceIfExists();
-    const auto text = [api](int id, const char* fallback) {
-        const std::string s = api ? api->GetString(id) : std::string();
-        return Q(s.empty() ? fallback : s);
-    };
+    const auto text = [api](int id, const char* fallback) { return Q(PrgAPI::StringOr(api, id, fallback)); };
     QMenu menu(this);
     QAction* save = menu.addAction(text(226, "Save Text"));
     save->setEnabled(!m_model.GetBody().empty());
@@ -264,10 +261,7 @@ bool CInfoCtrl::eventFilter(QObject* watched, QEvent* event) {
 void CInfoCtrl::ShowPictureMenu(int index, const QPoint& globalPos) {
     if (index < 0 || index >= PictureCount()) return;
     PrgAPI* api = PrgAPI::InstanceIfExists();
-    const auto text = [api](int id, const char* fallback) {
-        const std::string s = api && id > 0 ? api->GetString(id) : std::string();
-        return Q(s.empty() ? fallback : s);
-    };
+    const auto text = [api](int id, const char* fallback) { return Q(PrgAPI::StringOr(api, id, fallback)); };
     QMenu menu(this);
     menu.addAction(text(0, "Open"))->setData(int(CMD_OpenPicture));
     menu.addAction(text(0, "Edit"))->setData(int(CMD_EditPicture));

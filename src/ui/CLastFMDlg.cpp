@@ -19,8 +19,7 @@
 
 namespace {
 QString Text(PrgAPI& api, int id, const char* fallback) {
-    const std::string s = api.GetString(id);
-    return QString::fromStdString(s.empty() ? std::string(fallback) : s);
+    return QString::fromStdString(api.StringOr(id, fallback));
 }
 }  // namespace
 

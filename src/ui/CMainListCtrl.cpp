@@ -110,10 +110,7 @@ QColor CMainListCtrl::Color(int index) const {
     return QColor(c & 0xff, (c >> 8) & 0xff, (c >> 16) & 0xff);
 }
 
-std::string CMainListCtrl::Str(int id, const char* fallback) const {
-    std::string s = m_api ? m_api->GetString(id) : std::string();
-    return s.empty() ? fallback : s;
-}
+std::string CMainListCtrl::Str(int id, const char* fallback) const { return PrgAPI::StringOr(m_api, id, fallback); }
 
 bool CMainListCtrl::IsNew(const FullTrackRecord& rec) const {
     if (!m_api || rec.track.dateAdded.IsZero()) return false;

@@ -331,8 +331,7 @@ void CMainTreeCtrl::contextMenuEvent(QContextMenuEvent* event) {
     setCurrentIndex(idx);
     TreeNode* node = m_model->Node(idx);
     auto text = [this](int id, const char* fallback) {
-        std::string s = m_api ? m_api->GetString(id) : std::string();
-        return QString::fromStdString(s.empty() ? fallback : s);
+        return QString::fromStdString(PrgAPI::StringOr(m_api, id, fallback));
     };
     QMenu menu(this);
     menu.setFont(UiResources::GetFont(7));

@@ -36,8 +36,7 @@
 
 namespace {
 QString Text(int id, const char* fallback) {
-    const std::string s = PrgAPI::Instance()->GetString(id);
-    return QString::fromStdString(s.empty() ? std::string(fallback) : s);
+    return QString::fromStdString(PrgAPI::Instance()->StringOr(id, fallback));
 }
 
 QString Label(int option) { return QString::fromStdString(OptionsSheetModel::Label(*PrgAPI::Instance(), option)); }

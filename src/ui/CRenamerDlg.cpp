@@ -58,7 +58,7 @@ CRenamerDlg::CRenamerDlg(PrgAPI& api, FullTrackRecordCollection tracks, QWidget*
     form->addRow(m_symbols);
     form->addRow(QStringLiteral("Pattern"), m_pattern);
     form->addRow(QStringLiteral("Casing"), m_casing);
-    form->addRow(QString::fromStdString(api.GetString(508).empty() ? "Preview" : api.GetString(508)), m_preview);
+    form->addRow(QString::fromStdString(api.StringOr(508, "Preview")), m_preview);
     m_actions = new QWidget(this);
     auto* buttons = new QHBoxLayout(m_actions);
     buttons->setContentsMargins(0, 0, 0, 0);

@@ -119,10 +119,7 @@ CSearchDlg::CSearchDlg(PrgAPI* api, QWidget* parent) : QDialog(parent), m_api(ap
 
 CSearchDlg::~CSearchDlg() = default;
 
-std::string CSearchDlg::Str(int id, const char* fallback) const {
-    std::string s = m_api ? m_api->GetString(id) : std::string();
-    return s.empty() ? fallback : s;
-}
+std::string CSearchDlg::Str(int id, const char* fallback) const { return PrgAPI::StringOr(m_api, id, fallback); }
 
 void CSearchDlg::BuildPages() {
     auto page = [this](int tab) {

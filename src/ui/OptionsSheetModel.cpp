@@ -92,8 +92,7 @@ OptionsSheetModel::Result OptionsSheetModel::Apply(bool miniPlayerShown) {
 std::string OptionsSheetModel::Label(const PrgAPI& api, int option) {
     if (!InRange(option)) return {};
     const int id = kKeyStrings[option];
-    const std::string text = id > 0 ? api.GetString(id) : std::string();
-    return text.empty() ? std::string(OptionTable::Row(option)->key) : text;
+    return api.StringOr(id, OptionTable::Row(option)->key);
 }
 
 int OptionsSheetModel::DepthToSlider(int depth) {

@@ -48,10 +48,7 @@ void SectionsPane::ReloadStrings() {
     RefreshCaption();
 }
 
-std::string SectionsPane::Str(int id, const char* fallback) const {
-    std::string s = m_api ? m_api->GetString(id) : std::string();
-    return s.empty() ? fallback : s;
-}
+std::string SectionsPane::Str(int id, const char* fallback) const { return PrgAPI::StringOr(m_api, id, fallback); }
 
 std::vector<QString> SectionsPane::CaptionTexts() const {
     const SectionTree& tree = m_tree->Tree();

@@ -45,6 +45,7 @@
 #include "platform/log/PlatformLog.h"
 #include "platform/taglib/KeepPopmFrameFactory.h"
 #include "platform/taglib/RawPopmFrame.h"
+#include "platform/taglib/TagNumber.h"
 
 namespace {
 using TagLib::ByteVector;
@@ -52,18 +53,6 @@ using TagLib::String;
 
 std::string ToUtf8(const String& s) { return s.to8Bit(true); }
 String FromUtf8(const std::string& s) { return String(s, String::UTF8); }
-
-// Decimal value of the leading digits (after blanks); 0 when there are none.
-int LeadingNumber(const std::string& s) {
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    long long v = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        v = v * 10 + (s[i] - '0');
-        if (v > INT_MAX) return INT_MAX;
-    }
-    return static_cast<int>(v);
-}
 
 // A "POPM" body: owner in Latin-1 ended by a zero byte, the rating byte, the play
 // counter (4 bytes, most significant first). Shorter than 6 bytes or without a zero
@@ -142,7 +131,7 @@ void SetId3v2Rating(TagLib::ID3v2::Tag* tag, const String& text) {
         tag->removeFrames("POPM");
         return;
     }
-    const int value = std::clamp(LeadingNumber(text.to8Bit(true)), 0, 255);
+    const int value = std::clamp(LeadingNumber(text.to8Bit(true), true), 0, 255);
     for (TagLib::ID3v2::Frame* f : tag->frameList("POPM")) {
         if (auto* popm = dynamic_cast<TagLib::ID3v2::PopularimeterFrame*>(f)) {
             popm->setRating(value);  // owner and counter stay
@@ -661,7 +650,7 @@ unsigned int TagLibTagger::Read(const std::string& path, TagInfo& info, bool* op
         if (info.Year > 0) mask |= TIF_Year;
         info.TrackNo = static_cast<int>(std::min<unsigned int>(Number(&TagLib::Tag::track), INT_MAX));
         if (info.TrackNo > 0) mask |= TIF_TrackNo;
-        info.Rating = LeadingNumber(ToUtf8(rating));
+        info.Rating = LeadingNumber(ToUtf8(rating), true);
         if (info.Rating > 0) mask |= TIF_Rating;
 
         if (const TagLib::AudioProperties* props = o.file->audioProperties()) {
