@@ -97,7 +97,7 @@ bool CopyInto(const std::string& source, const std::string& folder, const std::s
 }
 }  // namespace
 
-CachedImageInfoProvider::CachedImageInfoProvider() = default;
+CachedImageInfoProvider::CachedImageInfoProvider() : LocalPictureProvider(kModuleInfo) {}
 
 bool CachedImageInfoProvider::SetStoragePath(const std::string& folder) {
     m_storagePath = folder;
@@ -109,12 +109,6 @@ bool CachedImageInfoProvider::SetStoragePath(const std::string& folder) {
     return true;
 }
 
-bool CachedImageInfoProvider::GetSettingInfo(int, ProviderSettingInfo&) { return false; }
-int CachedImageInfoProvider::GetIntSetting(int) { return 0; }
-const char* CachedImageInfoProvider::GetStringSetting(int) { return ""; }
-void CachedImageInfoProvider::SetIntSetting(int, int) {}
-void CachedImageInfoProvider::SetStringSetting(int, const char*) {}
-
 IInfoProvider* CachedImageInfoProvider::Clone() {
     auto* copy = new CachedImageInfoProvider;
     copy->m_storagePath = m_storagePath;
@@ -122,25 +116,6 @@ IInfoProvider* CachedImageInfoProvider::Clone() {
 }
 
 bool CachedImageInfoProvider::CanHandle(int kind) { return kind == IRK_ArtistPicture || kind == IRK_AlbumPicture; }
-
-const char* CachedImageInfoProvider::GetModuleInfo(int index) {
-    if (index < 0 || index > IPI_Email) return nullptr;
-    return kModuleInfo[index];
-}
-
-bool CachedImageInfoProvider::OpenRequest(const InfoRequest* request) {
-    if (!request || !CanHandle(request->kind) || !StoredInfoRequest::IsValid(request)) return false;
-    // Only the texts the kind needs are kept.
-    InfoRequest kept;
-    kept.kind = request->kind;
-    kept.artist = request->artist;
-    if (request->kind == IRK_AlbumPicture) kept.album = request->album;
-    m_request.Set(&kept);
-    m_files.clear();
-    m_index = -1;
-    m_listed = false;
-    return true;
-}
 
 std::string CachedImageInfoProvider::Base() const {
     if (m_request.Kind() == IRK_AlbumPicture) return PictureNames::AlbumBase(m_request.Artist(), m_request.Album());
@@ -163,21 +138,6 @@ void CachedImageInfoProvider::BuildList() {
         std::string path = m_storagePath + n;
         if (std::find(m_files.begin(), m_files.end(), path) == m_files.end()) m_files.push_back(path);
     }
-}
-
-bool CachedImageInfoProvider::GetNextResult(InfoResult& result) {
-    if (m_request.Kind() == 0) return false;
-    if (!m_listed) BuildList();
-    if (m_index + 1 >= static_cast<int>(m_files.size())) {
-        m_index = static_cast<int>(m_files.size());
-        return false;
-    }
-    ++m_index;
-    m_current = m_files[m_index];
-    result.kind = m_request.Kind();
-    result.text = m_current.c_str();
-    result.providerName = m_storagePath.c_str();
-    return true;
 }
 
 bool CachedImageInfoProvider::AddResult(const InfoResult* result) {

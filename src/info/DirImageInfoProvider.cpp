@@ -9,7 +9,6 @@
 #include "core/Utf8Text.h"
 #include "info/PictureNames.h"
 #include "library/SQLManager.h"
-#include "library/TracksFilter.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +29,7 @@ bool EndsWithJpg(const std::string& name) {
 }
 }  // namespace
 
-DirImageInfoProvider::DirImageInfoProvider() = default;
+DirImageInfoProvider::DirImageInfoProvider() : LocalPictureProvider(kModuleInfo) {}
 
 bool DirImageInfoProvider::GetSettingInfo(int index, ProviderSettingInfo& info) {
     if (index < 0 || index > 1) return false;
@@ -62,24 +61,6 @@ IInfoProvider* DirImageInfoProvider::Clone() {
     ProviderSettingInfo info;
     for (int i = 0; GetSettingInfo(i, info); ++i) copy->SetIntSetting(i, GetIntSetting(i));
     return copy;
-}
-
-const char* DirImageInfoProvider::GetModuleInfo(int index) {
-    if (index < 0 || index > IPI_Email) return nullptr;
-    return kModuleInfo[index];
-}
-
-bool DirImageInfoProvider::OpenRequest(const InfoRequest* request) {
-    if (!m_sql || !request || !CanHandle(request->kind) || !StoredInfoRequest::IsValid(request)) return false;
-    InfoRequest kept;
-    kept.kind = request->kind;
-    kept.artist = request->artist;
-    kept.album = request->album;
-    m_request.Set(&kept);
-    m_files.clear();
-    m_index = -1;
-    m_listed = false;
-    return true;
 }
 
 std::vector<std::string> DirImageInfoProvider::ListFolderPictures(const std::string& folder,
@@ -125,28 +106,10 @@ std::vector<std::string> DirImageInfoProvider::ListFolderPictures(const std::str
 void DirImageInfoProvider::BuildList() {
     m_listed = true;
     m_files.clear();
-    TracksFilter filter;
-    filter.albumName.Set(m_request.Album(), 1);
-    filter.artistName.Set(m_request.Artist(), 1);
     FullTrackRecordCollection tracks;
-    if (!m_sql->GetFullTrackRecordCollection(tracks, filter, 1) || tracks.empty()) return;
+    if (!AlbumTracks(*m_sql, tracks, 1)) return;
     const std::string& location = tracks.front()->track.location;
     size_t slash = location.find_last_of('/');
     if (slash == std::string::npos) return;
     m_files = ListFolderPictures(location.substr(0, slash + 1), m_request.Album());
-}
-
-bool DirImageInfoProvider::GetNextResult(InfoResult& result) {
-    if (m_request.Kind() == 0 || !m_sql) return false;
-    if (!m_listed) BuildList();
-    if (m_index + 1 >= static_cast<int>(m_files.size())) {
-        m_index = static_cast<int>(m_files.size());
-        return false;
-    }
-    ++m_index;
-    m_current = m_files[m_index];
-    result.kind = IRK_AlbumPicture;
-    result.text = m_current.c_str();
-    result.providerName = "(local)";
-    return true;
 }

@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "info/IInfoProvider.h"
-#include "info/StoredInfoRequest.h"
+#include "info/LocalPictureProvider.h"
 
 class SQLManager;
 
-class DirImageInfoProvider : public IInfoProvider {
+class DirImageInfoProvider : public LocalPictureProvider {
 public:
     enum Setting { StrictMaxFilesCount = 0, StrictMaxFilesSize = 1 };
 
@@ -26,29 +25,17 @@ public:
     void SetStringSetting(int index, const char* text) override;
 
     IInfoProvider* Clone() override;
-    bool OpenRequest(const InfoRequest* request) override;
-    bool GetNextResult(InfoResult& result) override;
-    const InfoRequest& GetRequest() override { return m_request.Get(); }
-    bool AddResult(const InfoResult*) override { return false; }
-    bool DeleteCurrentResult() override { return false; }
-    bool CanHandle(int kind) override { return kind == IRK_AlbumPicture; }
-    const char* GetModuleInfo(int index) override;
-    void SetInternetSession(InternetSession*) override {}
-    InternetSession* GetInternetSession() override { return nullptr; }
 
     // The pictures of an album in a folder (steps 2-4 of a listing), for a folder path
     // ending in "/".
     std::vector<std::string> ListFolderPictures(const std::string& folder, const std::string& album) const;
 
 private:
-    void BuildList();
+    bool Ready() const override { return m_sql != nullptr; }
+    void BuildList() override;
+    const char* ResultSource() const override { return "(local)"; }
 
     SQLManager* m_sql = nullptr;
-    StoredInfoRequest m_request;
-    std::vector<std::string> m_files;
-    int m_index = -1;
-    bool m_listed = false;
-    std::string m_current;
     int m_maxFilesCount = 25;
     int m_maxFilesSize = 500000;
 };

@@ -6,7 +6,6 @@
 #include "core/Qlog.h"
 #include "info/PictureNames.h"
 #include "library/SQLManager.h"
-#include "library/TracksFilter.h"
 #include "platform/taglib/TagLibPictures.h"
 
 namespace {
@@ -31,7 +30,7 @@ bool IsRegularFile(const std::string& path) {
 }
 }  // namespace
 
-EmbeddedImageInfoProvider::EmbeddedImageInfoProvider() = default;
+EmbeddedImageInfoProvider::EmbeddedImageInfoProvider() : LocalPictureProvider(kModuleInfo) {}
 
 void EmbeddedImageInfoProvider::SetStoragePath(const std::string& folder) {
     m_storagePath = folder;
@@ -60,24 +59,6 @@ IInfoProvider* EmbeddedImageInfoProvider::Clone() {
     return copy;
 }
 
-const char* EmbeddedImageInfoProvider::GetModuleInfo(int index) {
-    if (index < 0 || index > IPI_Email) return nullptr;
-    return kModuleInfo[index];
-}
-
-bool EmbeddedImageInfoProvider::OpenRequest(const InfoRequest* request) {
-    if (!m_sql || !request || !CanHandle(request->kind) || !StoredInfoRequest::IsValid(request)) return false;
-    InfoRequest kept;
-    kept.kind = request->kind;
-    kept.artist = request->artist;
-    kept.album = request->album;
-    m_request.Set(&kept);
-    m_files.clear();
-    m_index = -1;
-    m_listed = false;
-    return true;
-}
-
 std::string EmbeddedImageInfoProvider::FindCopy() const {
     for (const char* ext : kExtensions) {
         std::string path = m_storagePath + CacheFileName(m_request.Artist(), m_request.Album(), ext);
@@ -87,11 +68,8 @@ std::string EmbeddedImageInfoProvider::FindCopy() const {
 }
 
 std::string EmbeddedImageInfoProvider::Extract() {
-    TracksFilter filter;
-    filter.albumName.Set(m_request.Album(), 1);
-    filter.artistName.Set(m_request.Artist(), 1);
     FullTrackRecordCollection tracks;
-    if (!m_sql->GetFullTrackRecordCollection(tracks, filter) || tracks.empty()) return {};
+    if (!AlbumTracks(*m_sql, tracks)) return {};
     int tried = 0;
     for (const auto& t : tracks) {
         const std::string& location = t->track.location;
@@ -133,19 +111,4 @@ void EmbeddedImageInfoProvider::BuildList() {
         }
     }
     m_files.push_back(copy);
-}
-
-bool EmbeddedImageInfoProvider::GetNextResult(InfoResult& result) {
-    if (m_request.Kind() == 0 || !m_sql) return false;
-    if (!m_listed) BuildList();
-    if (m_index + 1 >= static_cast<int>(m_files.size())) {
-        m_index = static_cast<int>(m_files.size());
-        return false;
-    }
-    ++m_index;
-    m_current = m_files[m_index];
-    result.kind = IRK_AlbumPicture;
-    result.text = m_current.c_str();
-    result.providerName = "(embedded)";
-    return true;
 }

@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "info/IInfoProvider.h"
-#include "info/StoredInfoRequest.h"
+#include "info/LocalPictureProvider.h"
 
 class SQLManager;
 
-class EmbeddedImageInfoProvider : public IInfoProvider {
+class EmbeddedImageInfoProvider : public LocalPictureProvider {
 public:
     // Files of an album opened at most, in search of a picture: an album's tracks share
     // their cover, and a big album without one must not stall the pane.
@@ -34,34 +33,16 @@ public:
     // not a picture of a format the program shows.
     static std::string ExtensionOf(const std::string& data);
 
-    bool GetSettingInfo(int, ProviderSettingInfo&) override { return false; }
-    int GetIntSetting(int) override { return 0; }
-    const char* GetStringSetting(int) override { return ""; }
-    void SetIntSetting(int, int) override {}
-    void SetStringSetting(int, const char*) override {}
-
     IInfoProvider* Clone() override;
-    bool OpenRequest(const InfoRequest* request) override;
-    bool GetNextResult(InfoResult& result) override;
-    const InfoRequest& GetRequest() override { return m_request.Get(); }
-    bool AddResult(const InfoResult*) override { return false; }
-    bool DeleteCurrentResult() override { return false; }
-    bool CanHandle(int kind) override { return kind == IRK_AlbumPicture; }
-    const char* GetModuleInfo(int index) override;
-    void SetInternetSession(InternetSession*) override {}
-    InternetSession* GetInternetSession() override { return nullptr; }
 
 private:
-    void BuildList();
+    bool Ready() const override { return m_sql != nullptr; }
+    void BuildList() override;
+    const char* ResultSource() const override { return "(embedded)"; }
     std::string FindCopy() const;
     std::string Extract();
 
     SQLManager* m_sql = nullptr;
     std::string m_storagePath;
-    StoredInfoRequest m_request;
-    std::vector<std::string> m_files;
-    int m_index = -1;
-    bool m_listed = false;
-    std::string m_current;
     std::set<std::string> m_without;  // cache digests of albums known to hold no picture
 };
