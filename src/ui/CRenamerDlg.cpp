@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include "app/PrgAPI.h"
-#include "app/TagsFromFilenameModel.h"
 #include "core/Qlog.h"
 #include "ui/UiResources.h"
 
@@ -20,31 +19,20 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 CRenamerDlg::CRenamerDlg(PrgAPI& api, FullTrackRecordCollection tracks, QWidget* parent)
-    : QDialog(parent), m_model(api, std::move(tracks)) {
+    : QDialog(parent), m_model(api, std::move(tracks)), m_fields(this, RenamerModel::Patterns()) {
     const std::string title = api.GetString(205);
     setWindowTitle(Q(title.empty() ? "Renamer" : title));
     setFont(UiResources::GetFont(0));
     resize(520, 360);
 
-    m_fileName = new QLineEdit(this);
-    m_fileName->setObjectName(QStringLiteral("FileName"));
-    m_fileName->setReadOnly(true);
     m_symbols = new QTreeWidget(this);
     m_symbols->setObjectName(QStringLiteral("Symbols"));
     m_symbols->setRootIsDecorated(false);
     m_symbols->setColumnCount(2);
     m_symbols->header()->hide();
     for (const auto& row : m_model.Symbols()) new QTreeWidgetItem(m_symbols, {Q(row.first), QString()});
-    m_pattern = new QComboBox(this);
-    m_pattern->setObjectName(QStringLiteral("Pattern"));
-    m_pattern->setEditable(true);
-    m_pattern->setInsertPolicy(QComboBox::NoInsert);
-    for (const auto& p : RenamerModel::Patterns()) m_pattern->addItem(Q(p));
-    m_pattern->setCurrentIndex(0);
-    m_casing = new QComboBox(this);
-    m_casing->setObjectName(QStringLiteral("Casing"));
-    for (int i = 0; i < TagsFromFilenameModel::Casing_Count; ++i)
-        m_casing->addItem(QString::fromUtf8(TagsFromFilenameModel::CasingText(i)));
+    // The shared fields were made first; Tab still walks the form from the top.
+    setTabOrder(m_fields.FileName(), m_symbols);
     m_preview = new QLineEdit(this);
     m_preview->setObjectName(QStringLiteral("Preview"));
     m_preview->setReadOnly(true);
@@ -54,10 +42,10 @@ CRenamerDlg::CRenamerDlg(PrgAPI& api, FullTrackRecordCollection tracks, QWidget*
     m_report->setTextFormat(Qt::PlainText);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("FileName"), m_fileName);
+    form->addRow(QStringLiteral("FileName"), m_fields.FileName());
     form->addRow(m_symbols);
-    form->addRow(QStringLiteral("Pattern"), m_pattern);
-    form->addRow(QStringLiteral("Casing"), m_casing);
+    form->addRow(QStringLiteral("Pattern"), m_fields.Pattern());
+    form->addRow(QStringLiteral("Casing"), m_fields.Casing());
     form->addRow(QString::fromStdString(api.StringOr(508, "Preview")), m_preview);
     m_actions = new QWidget(this);
     auto* buttons = new QHBoxLayout(m_actions);
@@ -89,14 +77,7 @@ CRenamerDlg::CRenamerDlg(PrgAPI& api, FullTrackRecordCollection tracks, QWidget*
     layout->addWidget(m_report);
     layout->addLayout(bottom);
 
-    connect(m_pattern, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        m_model.SetPattern(text.toStdString());
-        UpdatePreview();
-    });
-    connect(m_casing, &QComboBox::currentIndexChanged, this, [this](int i) {
-        m_model.SetCasing(i);
-        UpdatePreview();
-    });
+    m_fields.Follow(m_model, [this] { UpdatePreview(); });
     UpdatePreview();
 }
 
@@ -109,7 +90,7 @@ bool CRenamerDlg::Show(PrgAPI& api, const FullTrackRecordCollection& tracks, QWi
 }
 
 void CRenamerDlg::UpdatePreview() {
-    m_fileName->setText(Q(m_model.FileName()));
+    m_fields.ShowFileName(m_model.FileName());
     const auto symbols = m_model.Symbols();
     for (int i = 0; i < m_symbols->topLevelItemCount() && i < static_cast<int>(symbols.size()); ++i)
         m_symbols->topLevelItem(i)->setText(1, Q(symbols[i].second));

@@ -5,9 +5,9 @@
 #include <QDialog>
 
 #include "app/RenamerModel.h"
+#include "ui/FilenamePatternFields.h"
 
 class PrgAPI;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTreeWidget;
@@ -30,10 +30,8 @@ private:
     void OnSkip();
 
     RenamerModel m_model;
-    QLineEdit* m_fileName = nullptr;
+    FilenamePatternFields m_fields;
     QTreeWidget* m_symbols = nullptr;
-    QComboBox* m_pattern = nullptr;
-    QComboBox* m_casing = nullptr;
     QLineEdit* m_preview = nullptr;
     QLabel* m_report = nullptr;
     QWidget* m_actions = nullptr;  // the buttons that need a track

@@ -19,25 +19,12 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 CTagsFromFilenameDlg::CTagsFromFilenameDlg(PrgAPI& api, FullTrackRecordCollection tracks, QWidget* parent)
-    : QDialog(parent), m_api(api), m_model(api, std::move(tracks)) {
+    : QDialog(parent), m_api(api), m_model(api, std::move(tracks)), m_fields(this, TagsFromFilenameModel::Patterns()) {
     const std::string title = api.GetString(513);
     setWindowTitle(Q(title.empty() ? "Get tags from filename" : title));
     setFont(UiResources::GetFont(0));
     resize(520, 380);
 
-    m_fileName = new QLineEdit(this);
-    m_fileName->setObjectName(QStringLiteral("FileName"));
-    m_fileName->setReadOnly(true);
-    m_pattern = new QComboBox(this);
-    m_pattern->setObjectName(QStringLiteral("Pattern"));
-    m_pattern->setEditable(true);
-    m_pattern->setInsertPolicy(QComboBox::NoInsert);
-    for (const auto& p : TagsFromFilenameModel::Patterns()) m_pattern->addItem(Q(p));
-    m_pattern->setCurrentIndex(0);
-    m_casing = new QComboBox(this);
-    m_casing->setObjectName(QStringLiteral("Casing"));
-    for (int i = 0; i < TagsFromFilenameModel::Casing_Count; ++i)
-        m_casing->addItem(QString::fromUtf8(TagsFromFilenameModel::CasingText(i)));
     m_underscores = new QCheckBox(QStringLiteral("Remove UnderScores"), this);
     m_underscores->setObjectName(QStringLiteral("RemoveUnderScores"));
 
@@ -57,9 +44,9 @@ CTagsFromFilenameDlg::CTagsFromFilenameDlg(PrgAPI& api, FullTrackRecordCollectio
     m_saveTags->setChecked(m_model.SaveTags());
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("FileName"), m_fileName);
-    form->addRow(QStringLiteral("Pattern"), m_pattern);
-    form->addRow(QStringLiteral("Casing"), m_casing);
+    form->addRow(QStringLiteral("FileName"), m_fields.FileName());
+    form->addRow(QStringLiteral("Pattern"), m_fields.Pattern());
+    form->addRow(QStringLiteral("Casing"), m_fields.Casing());
     form->addRow(QString(), m_underscores);
     auto* buttons = new QHBoxLayout;
     const auto button = [&](const char* text, void (CTagsFromFilenameDlg::*slot)()) {
@@ -81,14 +68,7 @@ CTagsFromFilenameDlg::CTagsFromFilenameDlg(PrgAPI& api, FullTrackRecordCollectio
     layout->addWidget(m_saveTags);
     layout->addLayout(buttons);
 
-    connect(m_pattern, &QComboBox::currentTextChanged, this, [this](const QString& text) {
-        m_model.SetPattern(text.toStdString());
-        UpdatePreview();
-    });
-    connect(m_casing, &QComboBox::currentIndexChanged, this, [this](int i) {
-        m_model.SetCasing(i);
-        UpdatePreview();
-    });
+    m_fields.Follow(m_model, [this] { UpdatePreview(); });
     connect(m_underscores, &QCheckBox::toggled, this, [this](bool on) {
         m_model.SetRemoveUnderscores(on);
         UpdatePreview();
@@ -106,7 +86,7 @@ bool CTagsFromFilenameDlg::Show(PrgAPI& api, const FullTrackRecordCollection& tr
 }
 
 void CTagsFromFilenameDlg::UpdatePreview() {
-    m_fileName->setText(Q(m_model.FileName()));
+    m_fields.ShowFileName(m_model.FileName());
     const auto rows = m_model.Preview();
     for (int i = 0; i < m_preview->topLevelItemCount() && i < static_cast<int>(rows.size()); ++i)
         m_preview->topLevelItem(i)->setText(2, Q(rows[i].value));
@@ -142,11 +122,6 @@ void CTagsFromFilenameDlg::OnSkip() {
 }
 
 void CTagsFromFilenameDlg::OnAuto() {
-    if (m_model.Auto()) {
-        const QSignalBlocker block(m_pattern);
-        const int i = m_pattern->findText(Q(m_model.Pattern()));
-        if (i >= 0) m_pattern->setCurrentIndex(i);
-        else m_pattern->setEditText(Q(m_model.Pattern()));
-    }
+    if (m_model.Auto()) m_fields.ShowPattern(m_model.Pattern());
     UpdatePreview();
 }

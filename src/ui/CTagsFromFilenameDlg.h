@@ -5,11 +5,10 @@
 #include <QDialog>
 
 #include "app/TagsFromFilenameModel.h"
+#include "ui/FilenamePatternFields.h"
 
 class PrgAPI;
 class QCheckBox;
-class QComboBox;
-class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 
@@ -34,9 +33,7 @@ private:
 
     PrgAPI& m_api;
     TagsFromFilenameModel m_model;
-    QLineEdit* m_fileName = nullptr;
-    QComboBox* m_pattern = nullptr;
-    QComboBox* m_casing = nullptr;
+    FilenamePatternFields m_fields;
     QCheckBox* m_underscores = nullptr;
     QTreeWidget* m_preview = nullptr;
     QCheckBox* m_saveTags = nullptr;
