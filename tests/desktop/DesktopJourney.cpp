@@ -7,8 +7,11 @@
 #include <QDialog>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -260,6 +263,25 @@ void DesktopJourney::ChooseMainMenu(const QString& menuText, const QString& item
         return;
     }
     FAIL() << "no main menu " << menuText.toStdString();
+}
+
+QPushButton* DesktopJourney::Button(QWidget* dialog, const QString& text) {
+    for (auto* b : dialog->findChildren<QPushButton*>())
+        if (QString(b->text()).remove('&') == text) return b;
+    return nullptr;
+}
+
+void DesktopJourney::ChooseFolder(QWidget* dialog, const std::string& folder) {
+    auto* fd = qobject_cast<QFileDialog*>(dialog);
+    ASSERT_NE(fd, nullptr) << dialog->metaObject()->className();
+    auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    Type(name, QString::fromStdString(folder));
+    Pause(100);
+    QPushButton* choose = Button(fd, "Choose");
+    ASSERT_NE(choose, nullptr);
+    ClickCenter(choose);
 }
 
 void DesktopJourney::ChooseNextPopup(const QString& path) {

@@ -21,6 +21,7 @@
 class CHarmoriaDlg;
 class QAbstractItemView;
 class QMenu;
+class QPushButton;
 class QWidget;
 
 namespace journey {
@@ -79,6 +80,10 @@ protected:
     // Runs handler on the next modal dialog or message box that opens (arm it before).
     static void OnNextModal(std::function<void(QWidget*)> handler);
     static void ClickPopupItem(QMenu* menu, const QString& path);
+    // The push button of a dialog whose text (without the '&' marks) is text; nullptr if none.
+    static QPushButton* Button(QWidget* dialog, const QString& text);
+    // In a folder chooser that is open: types the folder into its name field and clicks Choose.
+    static void ChooseFolder(QWidget* dialog, const std::string& folder);
 
     // Waits (processing events) until pred holds; false after timeoutMs.
     static bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 5000);

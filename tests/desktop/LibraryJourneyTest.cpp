@@ -121,23 +121,10 @@ TEST_F(LibraryJourney, FirstStartOffersToAddMusicAndTheTreeFills) {
         EXPECT_EQ(box->windowTitle(), "Empty Collection");
         askedToAdd = true;
         OnNextModal([&](QWidget* dlg) {
-            auto* fd = qobject_cast<QFileDialog*>(dlg);
-            ASSERT_NE(fd, nullptr) << dlg->metaObject()->className();
-            auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
-            ASSERT_NE(name, nullptr);
-            name->setFocus();
-            Type(name, QString::fromStdString(music));
-            Pause(100);
-            QPushButton* choose = nullptr;
-            for (auto* b : fd->findChildren<QPushButton*>())
-                if (QString(b->text()).remove('&') == "Choose") choose = b;
-            ASSERT_NE(choose, nullptr);
             pickedFolder = true;
-            ClickCenter(choose);
+            ChooseFolder(dlg, music);
         });
-        QPushButton* ok = nullptr;
-        for (auto* b : box->findChildren<QPushButton*>())
-            if (b->text() == "OK") ok = b;
+        QPushButton* ok = Button(box, "OK");
         ASSERT_NE(ok, nullptr);
         ClickCenter(ok);
     });
