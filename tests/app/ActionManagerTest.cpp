@@ -20,65 +20,26 @@ using testsupport::TempDir;
 
 namespace {
 
-class ActionManagerTest : public ::testing::Test {
+class ActionManagerTest : public apptest::LibraryTest<> {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(testsupport::MakeTone(media.file("tone.mp3"), 440, 2.0)); }
+    static void SetUpTestSuite() { MakeSuiteTone(2.0); }
     void SetUp() override {
-        setenv("HARMORIA_AUDIO_OUTPUT", "null", 1);
-        PrgAPI::SetHomeFolder(home.path());
-        PrgAPI::SetUserInterface(&ui);
-        api = PrgAPI::Instance();
-        actions = api->GetActionManager();
-        sql = api->GetSQLManager();
-        ASSERT_NE(sql, nullptr);
-        CollectionRecord c;
-        c.name = "Main";
-        c.location = files.path();
-        c.type = 1;
-        ASSERT_TRUE(sql->AddCollectionRecord(c));
-        collection = c.ID;
-        CollectionRecord v;
-        v.name = "Imported";
-        v.location = "/lists/x.xml";
-        v.type = 4;
-        ASSERT_TRUE(sql->AddCollectionRecord(v));
-        virtualCollection = v.ID;
-    }
-    void TearDown() override {
-        PrgAPI::DeleteInstance();
-        PrgAPI::SetUserInterface(nullptr);
-        unsetenv("HARMORIA_AUDIO_OUTPUT");
+        LibraryTest::SetUp();
+        if (HasFatalFailure()) return;
+        AddCollection("Imported", "/lists/x.xml", 4, virtualCollection);
     }
     // A library track over a copy of the tone (or over nothing, for a virtual track).
     FullTrackRecordSP Track(const std::string& name, bool virtualTrack = false) {
         const std::string path = virtualTrack ? "/lists/" + name + ".mp3" : files.file(name + ".mp3");
-        if (!virtualTrack) testsupport::WriteFile(path, testsupport::ReadFile(media.file("tone.mp3")));
         TagInfo tag;
         tag.Title = name;
         tag.Artist = "Artist";
         tag.ValidFields = TIF_Title | TIF_Artist;
-        const int id = sql->AddNewTrackFromTagInfo(virtualTrack ? virtualCollection : collection, path, tag);
-        FullTrackRecordSP t;
-        EXPECT_TRUE(sql->GetFullTrackRecord(id, t));
-        return t;
-    }
-    static TagInfo FileTags(const std::string& path) {
-        EnhTagLibTagger tagger;
-        tagger.SetOption(0, 100);
-        TagInfo tag;
-        tagger.Read(path, tag);
-        return tag;
+        return AddTrack(virtualTrack ? virtualCollection : collection, path, tag, !virtualTrack);
     }
 
-    static TempDir media;
-    TempDir home, files;
-    apptest::FakeUi ui;
-    PrgAPI* api = nullptr;
-    ActionManager* actions = nullptr;
-    SQLManager* sql = nullptr;
-    int collection = 0, virtualCollection = 0;
+    int virtualCollection = 0;
 };
-TempDir ActionManagerTest::media;
 
 }  // namespace
 

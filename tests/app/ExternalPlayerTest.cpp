@@ -1,40 +1,14 @@
 // Which outside program enqueues tracks, and the argument lists that run it.
 #include "app/ExternalPlayer.h"
-#include "core/AppSettings.h"
+#include "support/MemorySettings.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
-
+using testsupport::MemorySettings;
 using testsupport::ScopedEnv;
 using testsupport::TempDir;
 using Argv = std::vector<std::string>;
-
-namespace {
-
-class MapSettings : public AppSettings {
-public:
-    bool Open(const std::string&) override { return true; }
-    bool Save() override { return true; }
-    bool ReadString(const std::string& s, const std::string& k, std::string& out, const std::string& def) override {
-        auto it = values.find(s + "/" + k);
-        out = it == values.end() ? def : it->second;
-        return !out.empty();
-    }
-    bool ReadInt(const std::string&, const std::string&, int& out, int def) override {
-        out = def;
-        return false;
-    }
-    bool WriteInt(const std::string&, const std::string&, int) override { return true; }
-    bool WriteString(const std::string& s, const std::string& k, const std::string& v) override {
-        values[s + "/" + k] = v;
-        return true;
-    }
-    std::map<std::string, std::string> values;
-};
-
-}  // namespace
 
 TEST(ExternalPlayer, ExecLinesBecomeArgumentListsWithoutAShell) {
     const Argv files = {"/m/a b.mp3", "/m/it's $(x).mp3"};
@@ -62,7 +36,7 @@ TEST(ExternalPlayer, EnqueueComesFromTheSettingElseTheDefaultAudioProgramsAction
     TempDir config, data;
     ScopedEnv c("XDG_CONFIG_HOME", config.path()), d("XDG_DATA_HOME", data.path()), dd("XDG_DATA_DIRS", data.file("none")),
         cd("XDG_CONFIG_DIRS", config.file("none"));
-    MapSettings settings;
+    MemorySettings settings;
     EXPECT_EQ(ExternalPlayer::EnqueueCommand(&settings), "") << "nothing configured, nothing known";
     EXPECT_EQ(ExternalPlayer::EnqueueCommand(nullptr), "");
 

@@ -62,62 +62,34 @@ public:
     std::vector<std::string> seen;
 };
 
-class PropertySheetsTest : public ::testing::Test {
+class PropertySheetsTest : public apptest::LibraryTest<SheetUi> {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(testsupport::MakeTone(media.file("tone.mp3"), 440, 1.0)); }
     void SetUp() override {
-        setenv("HARMORIA_AUDIO_OUTPUT", "null", 1);
-        PrgAPI::SetHomeFolder(home.path());
-        PrgAPI::SetUserInterface(&ui);
-        api = PrgAPI::Instance();
-        actions = api->GetActionManager();
-        sql = api->GetSQLManager();
-        ASSERT_NE(sql, nullptr);
+        LibraryTest::SetUp();
+        if (HasFatalFailure()) return;
         api->SetOption(OPT_TAG_Enabled, 1);
         api->SetOption(OPT_TAG_WriteComments, 1);
         api->SetOption(OPT_TAG_WriteLyrics, 1);
-        CollectionRecord c;
-        c.name = "Main";
-        c.location = files.path();
-        c.type = 1;
-        ASSERT_TRUE(sql->AddCollectionRecord(c));
-        collection = c.ID;
         api->RegisterReceiver(&bus);
     }
     void TearDown() override {
         api->UnregisterReceiver(&bus);
-        PrgAPI::DeleteInstance();
-        PrgAPI::SetUserInterface(nullptr);
-        unsetenv("HARMORIA_AUDIO_OUTPUT");
+        LibraryTest::TearDown();
     }
     FullTrackRecordSP Track(const std::string& name, const std::string& album = "Album",
                             const std::string& artist = "Artist") {
         const std::string path = files.file(name + ".mp3");
-        testsupport::WriteFile(path, testsupport::ReadFile(media.file("tone.mp3")));
         TagInfo tag;
         tag.Title = name;
         tag.Artist = artist;
         tag.Album = album;
         tag.Genre = "Rock";
         tag.ValidFields = TIF_Title | TIF_Artist | TIF_Album | TIF_Genre;
-        const int id = sql->AddNewTrackFromTagInfo(collection, path, tag);
-        FullTrackRecordSP t;
-        EXPECT_TRUE(sql->GetFullTrackRecord(id, t));
+        FullTrackRecordSP t = AddTrack(collection, path, tag);
         EXPECT_TRUE(actions->WriteTags(*t));
         return t;
     }
-    FullTrackRecordSP Reread(const FullTrackRecord& t) {
-        FullTrackRecordSP r;
-        EXPECT_TRUE(sql->GetFullTrackRecord(t.track.ID, r));
-        return r;
-    }
-    static TagInfo FileTags(const std::string& path) {
-        EnhTagLibTagger tagger;
-        tagger.SetOption(0, 100);
-        TagInfo tag;
-        tagger.Read(path, tag);
-        return tag;
-    }
+    FullTrackRecordSP Reread(const FullTrackRecord& t) { return Stored(t.track.ID); }
     bool HasRequestRow(int parID, int kind) {
         InfoRequestRecord r;
         r.parID = parID;
@@ -138,16 +110,9 @@ protected:
         return path;
     }
 
-    static TempDir media;
-    TempDir home, files, pictures;
-    SheetUi ui;
+    TempDir pictures;
     BusRecorder bus;
-    PrgAPI* api = nullptr;
-    ActionManager* actions = nullptr;
-    SQLManager* sql = nullptr;
-    int collection = 0;
 };
-TempDir PropertySheetsTest::media;
 
 }  // namespace
 

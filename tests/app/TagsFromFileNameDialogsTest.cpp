@@ -18,28 +18,12 @@ using testsupport::TempDir;
 
 namespace {
 
-class FileNameDialogsTest : public ::testing::Test {
+class FileNameDialogsTest : public apptest::LibraryTest<> {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(testsupport::MakeTone(media.file("tone.mp3"), 440, 1.0)); }
     void SetUp() override {
-        setenv("HARMORIA_AUDIO_OUTPUT", "null", 1);
-        PrgAPI::SetHomeFolder(home.path());
-        PrgAPI::SetUserInterface(&ui);
-        api = PrgAPI::Instance();
-        sql = api->GetSQLManager();
-        ASSERT_NE(sql, nullptr);
-        CollectionRecord c;
-        c.name = "Main";
-        c.location = files.path();
-        c.type = 1;
-        ASSERT_TRUE(sql->AddCollectionRecord(c));
-        collection = c.ID;
+        LibraryTest::SetUp();
+        if (HasFatalFailure()) return;
         api->SetOption(OPT_TAG_Enabled, 1);
-    }
-    void TearDown() override {
-        PrgAPI::DeleteInstance();
-        PrgAPI::SetUserInterface(nullptr);
-        unsetenv("HARMORIA_AUDIO_OUTPUT");
     }
     // A library track over a copy of the tone at files/<relative>, with the given tags.
     FullTrackRecordSP Track(const std::string& relative, const std::string& title = "Old", const std::string& artist = "Someone",
@@ -48,44 +32,20 @@ protected:
         const size_t slash = path.rfind('/');
         std::string cmd = "mkdir -p '" + path.substr(0, slash) + "'";
         EXPECT_EQ(system(cmd.c_str()), 0);
-        testsupport::WriteFile(path, testsupport::ReadFile(media.file("tone.mp3")));
         TagInfo tag;
         tag.Title = title;
         tag.Artist = artist;
         tag.TrackNo = trackNo;
         tag.Album = album;
         tag.ValidFields = TIF_Title | TIF_Artist | (trackNo ? TIF_TrackNo : 0u) | (album.empty() ? 0u : TIF_Album);
-        const int id = sql->AddNewTrackFromTagInfo(collection, path, tag);
-        FullTrackRecordSP t;
-        EXPECT_TRUE(sql->GetFullTrackRecord(id, t));
-        return t;
-    }
-    FullTrackRecordSP Stored(int id) {
-        FullTrackRecordSP t;
-        EXPECT_TRUE(sql->GetFullTrackRecord(id, t));
-        return t;
-    }
-    static TagInfo FileTags(const std::string& path) {
-        EnhTagLibTagger tagger;
-        tagger.SetOption(0, 100);
-        TagInfo tag;
-        tagger.Read(path, tag);
-        return tag;
+        return AddTrack(collection, path, tag);
     }
     static std::vector<std::string> Values(const TagsFromFilenameModel& m) {
         std::vector<std::string> out;
         for (const auto& row : m.Preview()) out.push_back(row.value);
         return out;
     }
-
-    static TempDir media;
-    TempDir home, files;
-    apptest::FakeUi ui;
-    PrgAPI* api = nullptr;
-    SQLManager* sql = nullptr;
-    int collection = 0;
 };
-TempDir FileNameDialogsTest::media;
 
 }  // namespace
 

@@ -10,6 +10,8 @@
 #include "tagging/EnhTagLibTagger.h"
 #include "tagging/TaggerTestSupport.h"
 
+using taggingtest::ExpectCommonFields;
+using taggingtest::FullRecord;
 using taggingtest::MutagenRead;
 
 namespace {
@@ -32,21 +34,6 @@ const FormatRow kFormats[] = {
     // No tags that TagLib reads: names come from the file name, the length from the audio layer.
     {"dsf", 0, 3},     {"dff", 0, 3},     {"ac3", 0, 3},     {"eac3", 0, 3},    {"shn", 0, 3},
 };
-
-TagInfo FullRecord() {
-    TagInfo t;
-    t.Title = "Tïtle — 日本語";
-    t.Album = "Älbum";
-    t.Artist = "Ärtist";
-    t.Genre = "Jazz";
-    t.Comment = "Cömment";
-    t.Lyrics = "Line one\nLine twö";
-    t.Year = 2004;
-    t.TrackNo = 9;
-    t.Rating = 200;
-    t.ValidFields = TIF_WritableMask;
-    return t;
-}
 
 // One fixture per format for the whole program; tests change copies only.
 const std::string& Fixture(const std::string& ext) {
@@ -96,12 +83,7 @@ TEST_P(TagFormats, WriteReadBackAndLength) {
     if (row.writable == TIF_Title) {
         EXPECT_EQ(out.Artist, "");  // a module has no artist, and a title stops the name parse
     } else {
-        EXPECT_EQ(out.Album, in.Album);
-        EXPECT_EQ(out.Artist, in.Artist);
-        EXPECT_EQ(out.Genre, in.Genre);
-        EXPECT_EQ(out.Comment, in.Comment);
-        EXPECT_EQ(out.Year, in.Year);
-        EXPECT_EQ(out.TrackNo, in.TrackNo);
+        ExpectCommonFields(out, in);
         EXPECT_EQ(out.Lyrics, in.Lyrics);
         EXPECT_EQ(out.Rating, in.Rating);
     }
@@ -111,12 +93,7 @@ TEST_P(TagFormats, WriteReadBackAndLength) {
     ASSERT_FALSE(m.contains("error")) << m.dump();
     EXPECT_EQ(m["title"], in.Title);
     if (row.writable == TIF_Title) return;
-    EXPECT_EQ(m["album"], in.Album);
-    EXPECT_EQ(m["artist"], in.Artist);
-    EXPECT_EQ(m["genre"], in.Genre);
-    EXPECT_EQ(m["comment"], in.Comment);
-    EXPECT_EQ(m["year"], in.Year);
-    EXPECT_EQ(m["track"], in.TrackNo);
+    ExpectCommonFields(m, in);
     EXPECT_EQ(m["lyrics"], in.Lyrics);  // ©lyr, UNSYNCEDLYRICS, APE "Lyrics", USLT
     EXPECT_EQ(m["rating"], std::to_string(in.Rating));
 

@@ -12,25 +12,12 @@
 #include "tagging/TaggerTestSupport.h"
 
 using taggingtest::CopyFile;
+using taggingtest::ExpectCommonFields;
 using taggingtest::Fixture;
+using taggingtest::FullRecord;
 using taggingtest::MutagenRead;
 
 namespace {
-
-TagInfo FullRecord() {
-    TagInfo t;
-    t.Title = "Tïtle — 日本語 😀";
-    t.Album = "Älbum";
-    t.Artist = "Ärtist ß";
-    t.Genre = "Rock";
-    t.Comment = "Cömment";
-    t.Lyrics = "Line one\nLine twö";
-    t.Year = 1997;
-    t.TrackNo = 7;
-    t.Rating = 150;
-    t.ValidFields = TIF_WritableMask;
-    return t;
-}
 
 std::string FixtureOrSkip(const std::string& ext) {
     const std::string& f = Fixture(ext);
@@ -58,13 +45,7 @@ TEST_P(TagRoundTrip, WritesReadBackInBothReaders) {
     TagInfo out;
     unsigned int mask = tagger.Read(path, out);
     EXPECT_EQ(mask & written, written);
-    EXPECT_EQ(out.Title, in.Title);
-    EXPECT_EQ(out.Album, in.Album);
-    EXPECT_EQ(out.Artist, in.Artist);
-    EXPECT_EQ(out.Genre, in.Genre);
-    EXPECT_EQ(out.Comment, in.Comment);
-    EXPECT_EQ(out.Year, in.Year);
-    EXPECT_EQ(out.TrackNo, in.TrackNo);
+    ExpectCommonFields(out, in);
     EXPECT_EQ(out.Lyrics, special ? in.Lyrics : "");
     EXPECT_EQ(out.Rating, special ? in.Rating : 0);
     EXPECT_EQ(out.Duration, 3u);
@@ -74,13 +55,7 @@ TEST_P(TagRoundTrip, WritesReadBackInBothReaders) {
     nlohmann::json m = MutagenRead(path);
     if (m.is_null()) GTEST_SKIP() << "mutagen is not installed";
     ASSERT_FALSE(m.contains("error")) << m.dump();
-    EXPECT_EQ(m["title"], in.Title);
-    EXPECT_EQ(m["album"], in.Album);
-    EXPECT_EQ(m["artist"], in.Artist);
-    EXPECT_EQ(m["genre"], in.Genre);
-    EXPECT_EQ(m["comment"], in.Comment);
-    EXPECT_EQ(m["year"], in.Year);
-    EXPECT_EQ(m["track"], in.TrackNo);
+    ExpectCommonFields(m, in);
     if (special) {
         EXPECT_EQ(m["lyrics"], in.Lyrics);  // USLT, UNSYNCEDLYRICS, WM/Lyrics
         EXPECT_EQ(m["rating"], std::to_string(in.Rating));

@@ -1,42 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
-#include "core/AppSettings.h"
 #include "platform/taglib/TagInfo.h"
+#include "support/MemorySettings.h"
 #include "tagging/TagManagerOptions.h"
+
+using testsupport::MemorySettings;
 
 namespace {
 
-class MapSettings : public AppSettings {
-public:
-    std::map<std::string, std::string> values;  // "Section/Key" -> text
-    bool Open(const std::string&) override { return true; }
-    bool Save() override { return true; }
-    bool ReadString(const std::string& s, const std::string& k, std::string& out, const std::string& def) override {
-        auto it = values.find(s + "/" + k);
-        out = it == values.end() ? def : it->second;
-        return !out.empty();
-    }
-    bool ReadInt(const std::string& s, const std::string& k, int& out, int def) override {
-        out = def;
-        auto it = values.find(s + "/" + k);
-        if (it == values.end() || it->second.empty()) return false;
-        out = std::atoi(it->second.c_str());
-        return true;
-    }
-    bool WriteInt(const std::string& s, const std::string& k, int v) override {
-        values[s + "/" + k] = std::to_string(v);
-        return true;
-    }
-    bool WriteString(const std::string& s, const std::string& k, const std::string& v) override {
-        values[s + "/" + k] = v;
-        return true;
-    }
-};
-
 TEST(TagManagerOptions, DefaultsAndWriterPolicy) {
-    MapSettings settings;
+    MemorySettings settings;
     TagManagerOptions o;
     o.Load(settings);
     EXPECT_TRUE(o.enabled && o.comments && o.lyrics);
@@ -57,7 +30,7 @@ TEST(TagManagerOptions, DefaultsAndWriterPolicy) {
     o.Load(settings);
     EXPECT_EQ(o.FilterWriteMask(TIF_Title), 0u);
 
-    MapSettings saved;
+    MemorySettings saved;
     o.Save(saved);
     EXPECT_EQ(saved.values["TagManager/Enabled"], "0");
     EXPECT_EQ(saved.values["TagManager/Manually"], "100");

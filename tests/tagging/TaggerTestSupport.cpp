@@ -5,6 +5,8 @@
 #include <mutex>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include "support/TestSupport.h"
 
 namespace taggingtest {
@@ -52,6 +54,41 @@ nlohmann::json MutagenRead(const std::string& path) {
 bool MutagenAddPopm(const std::string& path, const std::string& owner, int rating, int count) {
     return testsupport::RunProgram(
                {Python(), Script(), "add-popm", path, owner, std::to_string(rating), std::to_string(count)}) == 0;
+}
+
+TagInfo FullRecord() {
+    TagInfo t;
+    t.Title = "Tïtle — 日本語 😀";
+    t.Album = "Älbum";
+    t.Artist = "Ärtist ß";
+    t.Genre = "Rock";
+    t.Comment = "Cömment";
+    t.Lyrics = "Line one\nLine twö";
+    t.Year = 1997;
+    t.TrackNo = 7;
+    t.Rating = 150;
+    t.ValidFields = TIF_WritableMask;
+    return t;
+}
+
+void ExpectCommonFields(const TagInfo& out, const TagInfo& in) {
+    EXPECT_EQ(out.Title, in.Title);
+    EXPECT_EQ(out.Album, in.Album);
+    EXPECT_EQ(out.Artist, in.Artist);
+    EXPECT_EQ(out.Genre, in.Genre);
+    EXPECT_EQ(out.Comment, in.Comment);
+    EXPECT_EQ(out.Year, in.Year);
+    EXPECT_EQ(out.TrackNo, in.TrackNo);
+}
+
+void ExpectCommonFields(const nlohmann::json& m, const TagInfo& in) {
+    EXPECT_EQ(m["title"], in.Title);
+    EXPECT_EQ(m["album"], in.Album);
+    EXPECT_EQ(m["artist"], in.Artist);
+    EXPECT_EQ(m["genre"], in.Genre);
+    EXPECT_EQ(m["comment"], in.Comment);
+    EXPECT_EQ(m["year"], in.Year);
+    EXPECT_EQ(m["track"], in.TrackNo);
 }
 
 }  // namespace taggingtest

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/taglib/TagInfo.h"
+
 namespace taggingtest {
 
 // A 3-second tone in each format, made once per test program; empty path when the tools
@@ -15,5 +17,12 @@ bool CopyFile(const std::string& from, const std::string& to);
 nlohmann::json MutagenRead(const std::string& path);
 // Adds a "POPM" frame with mutagen (ID3v2.3).
 bool MutagenAddPopm(const std::string& path, const std::string& owner, int rating, int count);
+
+// Every field this program writes, with texts beyond ASCII (4-byte characters too).
+TagInfo FullRecord();
+// Expects the texts, year and track number of `in` (not lyrics nor rating) in `out`, as our
+// reader read them, and in `m`, as mutagen read them.
+void ExpectCommonFields(const TagInfo& out, const TagInfo& in);
+void ExpectCommonFields(const nlohmann::json& m, const TagInfo& in);
 
 }  // namespace taggingtest

@@ -10,7 +10,6 @@
 
 #include <map>
 
-#include "core/AppSettings.h"
 #include "library/QueryTestLibrary.h"
 #include "ui/CEnhTrackListWnd.h"
 #include "ui/CMainListCtrl.h"
@@ -18,9 +17,12 @@
 #include "ui/TrackListModel.h"
 #include "ui/UiTextCompare.h"
 #include "tagging/FileNameParser.h"
+#include "support/MemorySettings.h"
 #include "support/TestSupport.h"
 
 #include <fstream>
+
+using testsupport::MemorySettings;
 
 namespace {
 
@@ -47,33 +49,6 @@ std::vector<int> Ids(const FullTrackRecordCollection& c) {
     for (const auto& r : c) ids.push_back(r->track.ID);
     return ids;
 }
-
-class MemorySettings : public AppSettings {
-public:
-    bool Open(const std::string&) override { return true; }
-    bool Save() override { return true; }
-    bool ReadString(const std::string& s, const std::string& k, std::string& out, const std::string& def) override {
-        auto it = values.find(s + "/" + k);
-        out = it == values.end() ? def : it->second;
-        return !out.empty();
-    }
-    bool ReadInt(const std::string& s, const std::string& k, int& out, int def) override {
-        out = def;
-        auto it = values.find(s + "/" + k);
-        if (it == values.end() || it->second.empty()) return false;
-        out = std::atoi(it->second.c_str());
-        return true;
-    }
-    bool WriteInt(const std::string& s, const std::string& k, int v) override {
-        values[s + "/" + k] = std::to_string(v);
-        return true;
-    }
-    bool WriteString(const std::string& s, const std::string& k, const std::string& v) override {
-        values[s + "/" + k] = v;
-        return true;
-    }
-    std::map<std::string, std::string> values;
-};
 
 class RecordingListSink : public TrackListCommands::Sink {
 public:
