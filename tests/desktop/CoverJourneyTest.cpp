@@ -17,47 +17,7 @@
 namespace journey {
 namespace {
 
-class CoverJourney : public DesktopJourney {
-protected:
-    // Clicks a node of the tree, opening its parents by their expanders first.
-    void ClickNode(const QStringList& path) {
-        CMainTreeCtrl* tree = Window().GetTree();
-        QModelIndex parent;
-        for (int i = 0; i < path.size(); ++i) {
-            QModelIndex at;
-            ASSERT_TRUE(WaitFor([&] {
-                at = FindChild(tree, parent, path[i]);
-                return at.isValid();
-            }, 4000)) << "no node " << path[i].toStdString();
-            if (i + 1 < path.size()) {
-                if (!tree->isExpanded(at)) {
-                    tree->scrollTo(at);
-                    const QRect r = tree->visualRect(at);
-                    Click(tree->viewport(), QPoint(r.left() - tree->indentation() / 2, r.center().y()));
-                    ASSERT_TRUE(WaitFor([&] { return tree->isExpanded(at); }, 2000)) << path[i].toStdString();
-                }
-                parent = at;
-                continue;
-            }
-            ClickIndex(tree, at);
-        }
-    }
-    static QModelIndex FindChild(CMainTreeCtrl* tree, const QModelIndex& parent, const QString& text) {
-        QAbstractItemModel* m = tree->model();
-        for (int r = 0; r < m->rowCount(parent); ++r) {
-            const QModelIndex i = m->index(r, 0, parent);
-            if (i.data().toString() == text || i.data().toString().startsWith(text + " (")) return i;
-        }
-        return {};
-    }
-    // The pictures the information pane's strip shows.
-    std::vector<QLabel*> ShownPictures() {
-        std::vector<QLabel*> out;
-        for (QLabel* l : Window().GetInfoCtrl()->findChildren<QLabel*>())
-            if (l->objectName().startsWith("picture") && l->isVisible() && !l->pixmap().isNull()) out.push_back(l);
-        return out;
-    }
-};
+class CoverJourney : public DesktopJourney {};
 
 TEST_F(CoverJourney, AlbumWithOnlyAnEmbeddedCoverShowsItInTheInformationPane) {
     const std::string music = MakeMusicFolder();

@@ -1,12 +1,15 @@
 #include "DesktopJourney.h"
 
 #include "ui/CHarmoriaDlg.h"
+#include "ui/CInfoCtrl.h"
+#include "ui/CMainTreeCtrl.h"
 
 #include <QAbstractItemView>
 #include <QAction>
 #include <QDialog>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -263,6 +266,47 @@ void DesktopJourney::ChooseMainMenu(const QString& menuText, const QString& item
         return;
     }
     FAIL() << "no main menu " << menuText.toStdString();
+}
+
+QModelIndex DesktopJourney::FindNode(const QModelIndex& parent, const QString& text) const {
+    QAbstractItemModel* m = Window().GetTree()->model();
+    for (int r = 0; r < m->rowCount(parent); ++r) {
+        const QModelIndex i = m->index(r, 0, parent);
+        if (i.data().toString() == text || i.data().toString().startsWith(text + " (")) return i;
+    }
+    return {};
+}
+
+void DesktopJourney::ClickNode(const QStringList& path, int pauseMs) {
+    CMainTreeCtrl* tree = Window().GetTree();
+    QModelIndex parent;
+    for (int i = 0; i < path.size(); ++i) {
+        QModelIndex at;
+        ASSERT_TRUE(WaitFor([&] {
+            at = FindNode(parent, path[i]);
+            return at.isValid();
+        }, 4000)) << "no node " << path[i].toStdString();
+        if (i + 1 < path.size()) {
+            if (!tree->isExpanded(at)) {
+                // The expander sits left of the item's text.
+                tree->scrollTo(at);
+                const QRect r = tree->visualRect(at);
+                Click(tree->viewport(), QPoint(r.left() - tree->indentation() / 2, r.center().y()));
+                ASSERT_TRUE(WaitFor([&] { return tree->isExpanded(at); }, 2000)) << path[i].toStdString();
+            }
+            parent = at;
+            continue;
+        }
+        if (pauseMs > 0) Pause(pauseMs);
+        ClickIndex(tree, at);
+    }
+}
+
+std::vector<QLabel*> DesktopJourney::ShownPictures() const {
+    std::vector<QLabel*> out;
+    for (QLabel* l : Window().GetInfoCtrl()->findChildren<QLabel*>())
+        if (l->objectName().startsWith("picture") && l->isVisible() && !l->pixmap().isNull()) out.push_back(l);
+    return out;
 }
 
 QPushButton* DesktopJourney::Button(QWidget* dialog, const QString& text) {

@@ -20,6 +20,7 @@
 
 class CHarmoriaDlg;
 class QAbstractItemView;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QWidget;
@@ -84,6 +85,14 @@ protected:
     static QPushButton* Button(QWidget* dialog, const QString& text);
     // In a folder chooser that is open: types the folder into its name field and clicks Choose.
     static void ChooseFolder(QWidget* dialog, const std::string& folder);
+
+    // The section tree: the child of parent whose text is text (or "text (n)"), and a click
+    // on the node at path, opening its parents by their expanders first (after a pause of
+    // pauseMs before the last click, as a person reading the tree makes).
+    QModelIndex FindNode(const QModelIndex& parent, const QString& text) const;
+    void ClickNode(const QStringList& path, int pauseMs = 0);
+    // The pictures the information pane's strip shows.
+    std::vector<QLabel*> ShownPictures() const;
 
     // Waits (processing events) until pred holds; false after timeoutMs.
     static bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 5000);

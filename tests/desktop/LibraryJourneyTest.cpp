@@ -64,40 +64,6 @@ protected:
         l.sort();
         return l;
     }
-    // Clicks a node of the tree (opening its parents by their expander first) and waits
-    // for the list to follow.
-    void ClickNode(const QStringList& path, bool pause) {
-        CMainTreeCtrl* tree = Window().GetTree();
-        QModelIndex parent;
-        for (int i = 0; i < path.size(); ++i) {
-            QModelIndex at;
-            ASSERT_TRUE(WaitFor([&] {
-                at = FindChild(tree, parent, path[i]);
-                return at.isValid();
-            }, 3000)) << "no node " << path[i].toStdString();
-            if (i + 1 < path.size()) {
-                if (!tree->isExpanded(at)) {
-                    // The expander sits left of the item's text.
-                    tree->scrollTo(at);
-                    const QRect r = tree->visualRect(at);
-                    Click(tree->viewport(), QPoint(r.left() - tree->indentation() / 2, r.center().y()));
-                    EXPECT_TRUE(WaitFor([&] { return tree->isExpanded(at); }, 2000)) << path[i].toStdString();
-                }
-                parent = at;
-                continue;
-            }
-            if (pause) Pause(1200);
-            ClickIndex(tree, at);
-        }
-    }
-    static QModelIndex FindChild(CMainTreeCtrl* tree, const QModelIndex& parent, const QString& text) {
-        QAbstractItemModel* m = tree->model();
-        for (int r = 0; r < m->rowCount(parent); ++r) {
-            const QModelIndex i = m->index(r, 0, parent);
-            if (i.data().toString() == text || i.data().toString().startsWith(text + " (")) return i;
-        }
-        return {};
-    }
     void ExpectListed(const QStringList& titles, const QString& titleLine) {
         EXPECT_TRUE(WaitFor([&] { return Sorted(ListedTitles()) == Sorted(titles); }, 4000))
             << "listed: " << ListedTitles().join(", ").toStdString()
@@ -132,11 +98,10 @@ TEST_F(LibraryJourney, FirstStartOffersToAddMusicAndTheTreeFills) {
     ASSERT_TRUE(WaitFor([&] { return pickedFolder; }, 8000));
     EXPECT_TRUE(askedToAdd);
     // The scan runs in the background; the tree fills with the three artists.
-    CMainTreeCtrl* tree = Window().GetTree();
     EXPECT_TRUE(WaitFor([&] {
         int artists = 0;
         for (const char* a : {"Anna Vale", "Bram Oak", "Cleo Mar"})
-            if (FindChild(tree, {}, a).isValid()) ++artists;
+            if (FindNode({}, a).isValid()) ++artists;
         return artists == 3;
     }, 40000)) << "the tree did not fill after the scan";
     SQLManager* sql = PrgAPI::Instance()->GetSQLManager();
@@ -148,17 +113,17 @@ TEST_F(LibraryJourney, ClickingNodesListsExactlyTheirTracks) {
     StartProgram();
     // Artist - Album (the default): quick clicks and clicks after a pause.
     for (bool pause : {false, true}) {
-        ClickNode({"Bram Oak"}, pause);
+        ClickNode({"Bram Oak"}, pause ? 1200 : 0);
         ExpectListed(TitlesOf([](const Song& s) { return std::string(s.artist) == "Bram Oak"; }), "Bram Oak");
-        ClickNode({"Anna Vale", "Northern Lights"}, pause);
+        ClickNode({"Anna Vale", "Northern Lights"}, pause ? 1200 : 0);
         ExpectListed(TitlesOf([](const Song& s) { return std::string(s.album) == "Northern Lights"; }),
                      "Northern Lights");
-        ClickNode({"Cleo Mar"}, pause);
+        ClickNode({"Cleo Mar"}, pause ? 1200 : 0);
         ExpectListed(TitlesOf([](const Song& s) { return std::string(s.artist) == "Cleo Mar"; }), "Cleo Mar");
     }
     // Collapse a node with its expander: the children go, the selection stays.
     CMainTreeCtrl* tree = Window().GetTree();
-    const QModelIndex anna = FindChild(tree, {}, "Anna Vale");
+    const QModelIndex anna = FindNode({}, "Anna Vale");
     ASSERT_TRUE(tree->isExpanded(anna));
     const QRect r = tree->visualRect(anna);
     Click(tree->viewport(), QPoint(r.left() - tree->indentation() / 2, r.center().y()));
@@ -168,7 +133,7 @@ TEST_F(LibraryJourney, ClickingNodesListsExactlyTheirTracks) {
 TEST_F(LibraryJourney, TrackListSortsRatesSearchesAndPlays) {
     ScanWithCli(MakeMusicFolder());
     StartProgram();
-    ClickNode({"Anna Vale"}, false);
+    ClickNode({"Anna Vale"});
     ExpectListed({"Noon", "Dusk", "Harbour"}, "Anna Vale");
     CMainListCtrl* list = Window().GetTrackList();
     QHeaderView* header = list->horizontalHeader();
@@ -256,7 +221,7 @@ TEST_F(LibraryJourney, EveryTreeModeListsTheClickedNode) {
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.mode);
         ChooseTreeMode(c.mode);
-        ClickNode(c.path, false);
+        ClickNode(c.path);
         ExpectListed(TitlesOf(c.pick), c.titleLine);
     }
 }
