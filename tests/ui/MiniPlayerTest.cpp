@@ -12,6 +12,7 @@
 #include "ui/CMiniPlayerDlg.h"
 #include "ui/MiniPlayerHost.h"
 #include "ui/MiniPlayerModel.h"
+#include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +24,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace {
-QApplication* App() {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-    return app;
-}
+using uitest::App;
 
+namespace {
 std::vector<int> Icons(const MiniPlayerModel& m) {
     std::vector<int> icons;
     for (const auto& i : m.Icons()) icons.push_back(i.icon);

@@ -13,6 +13,7 @@
 #include "ui/CPlayListPane.h"
 #include "ui/MenuManager.h"
 #include "ui/PlayListPaneModel.h"
+#include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -26,15 +27,9 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
-QApplication* App() {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-    return app;
-}
+using uitest::App;
 
+namespace {
 std::unique_ptr<FullTracksPlayList> ListOf(int count) {
     auto list = std::make_unique<FullTracksPlayList>();
     for (int i = 0; i < count; ++i) list->InsertLocation("/m/" + std::to_string(i) + ".ogg", i);

@@ -17,19 +17,14 @@
 #include "ui/SectionTreeCommands.h"
 #include "ui/SectionTreeOptions.h"
 #include "ui/SectionsPane.h"
+#include "UiTestSupport.h"
 
 #include <QMenu>
 #include <map>
 
-namespace {
+using uitest::App;
 
-QApplication* App() {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-    return app;
-}
+namespace {
 
 using querytest::TrackSpec;
 

@@ -19,20 +19,14 @@
 #include "tagging/FileNameParser.h"
 #include "support/MemorySettings.h"
 #include "support/TestSupport.h"
+#include "UiTestSupport.h"
 
 #include <fstream>
 
 using testsupport::MemorySettings;
+using uitest::App;
 
 namespace {
-
-QApplication* App() {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = qApp ? static_cast<QApplication*>(qApp) : new QApplication(argc, argv);
-    return app;
-}
 
 FullTrackRecordSP Rec(int id, const std::string& title, const std::string& artist, int year) {
     auto r = std::make_shared<FullTrackRecord>();
