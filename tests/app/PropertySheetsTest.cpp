@@ -14,14 +14,11 @@
 #include "info/LocalPictureManager.h"
 #include "library/SQLManager.h"
 #include "support/TestSupport.h"
-#include "tagging/EnhTagLibTagger.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <unistd.h>
 
 using testsupport::TempDir;
 

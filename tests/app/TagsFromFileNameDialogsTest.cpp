@@ -6,15 +6,12 @@
 #include "app/TagsFromFilenameModel.h"
 #include "library/SQLManager.h"
 #include "support/TestSupport.h"
-#include "tagging/EnhTagLibTagger.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
-
-using testsupport::TempDir;
 
 namespace {
 
