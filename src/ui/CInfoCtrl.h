@@ -59,8 +59,9 @@ public:
     void SetCtrlColor(int index, CtrlColor color) override { m_colors.SetCtrlColor(index, color); }
     CtrlColor GetCtrlColor(int index) const override { return m_colors.GetCtrlColor(index); }
     const char* GetCtrlColorName(int index) const override { return m_colors.GetCtrlColorName(index); }
-    // Milliseconds until the waiting refresh; -1 when none waits.
-    int PendingRefreshMs() const { return m_refreshTimer.isActive() ? m_refreshTimer.remainingTime() : -1; }
+    // The delay the waiting refresh was set with (what is left of it depends on the
+    // timer's slack, so it is not asked); -1 when none waits.
+    int PendingRefreshMs() const { return m_refreshTimer.isActive() ? m_refreshTimer.interval() : -1; }
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;

@@ -231,8 +231,7 @@ TEST(CInfoCtrl, SkinColoursPaintThePaneAfterTheRefresh) {
     colors.SetCtrlColor(CInfoCtrl::COL_BkText, 0x00332211);  // #112233
     colors.SetCtrlColor(CInfoCtrl::COL_Text, 0x0032FAFA);
     EXPECT_EQ(colors.GetCtrlColor(CInfoCtrl::COL_BkText), 0x00332211u);
-    EXPECT_GT(pane.PendingRefreshMs(), 0);
-    EXPECT_LE(pane.PendingRefreshMs(), 100);
+    EXPECT_EQ(pane.PendingRefreshMs(), 100);
     EXPECT_EQ(body->palette().color(QPalette::Base), before) << "not before the refresh";
     EXPECT_TRUE(QTest::qWaitFor([&] { return pane.PendingRefreshMs() < 0; }, 1000));
     EXPECT_EQ(body->palette().color(QPalette::Base), QColor(0x11, 0x22, 0x33));
