@@ -251,6 +251,7 @@ const Entry kStrings[] = {
     {531, "Focus"},
     {560, "User Guide"},
     {561, "Log Window"},
+    {562, "Visualization"},
 };
 
 }  // namespace

@@ -72,8 +72,9 @@ CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
         m_menuTexts.emplace_back(action, text);
     }
     // The visualization's own window, just after "Games".
-    m_visAction = new QAction(QStringLiteral("Visualization..."), m_fileMenu);
+    m_visAction = new QAction(m_fileMenu);
     connect(m_visAction, &QAction::triggered, this, &CHarmoriaDlg::ShowVisualization);
+    m_menuTexts.emplace_back(m_visAction, 562);
     {
         const QList<QAction*> entries = m_fileMenu->actions();
         const auto games = std::find_if(m_menuTexts.begin(), m_menuTexts.end(), [](const auto& e) { return e.second == 353; });

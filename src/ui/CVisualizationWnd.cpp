@@ -1,5 +1,6 @@
 #include "ui/CVisualizationWnd.h"
 
+#include "app/PrgAPI.h"
 #include "playback/NativeVisualization.h"
 #include "playback/PluginVisualization.h"
 #include "ui/PluginVisualizationView.h"
@@ -18,6 +19,12 @@ QStringList CVisualizationWnd::BuiltInModeNames() {
             QStringLiteral("Oscilloscope"), QStringLiteral("Blank")};
 }
 
+namespace {
+QString Text(int id, const char* fallback) {
+    return QString::fromStdString(PrgAPI::StringOr(PrgAPI::InstanceIfExists(), id, fallback));
+}
+}  // namespace
+
 CVisualizationWnd::CVisualizationWnd(PluginVisualization* vis, QWidget* parent)
     : QWidget(parent, Qt::Window), m_vis(vis) {
     setWindowTitle(QStringLiteral("Visualization"));
@@ -28,13 +35,13 @@ CVisualizationWnd::CVisualizationWnd(PluginVisualization* vis, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     auto* row = new QHBoxLayout;
-    m_previous = new QPushButton(QStringLiteral("Previous"), this);
+    m_previous = new QPushButton(Text(171, "Previous"), this);
     m_previous->setObjectName(QStringLiteral("previous"));
     m_choices = new QComboBox(this);
     m_choices->setObjectName(QStringLiteral("presets"));
     m_choices->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_choices->setMinimumContentsLength(24);
-    m_next = new QPushButton(QStringLiteral("Next"), this);
+    m_next = new QPushButton(Text(170, "Next"), this);
     m_next->setObjectName(QStringLiteral("next"));
     m_note = new QLabel(this);
     m_note->setObjectName(QStringLiteral("note"));
