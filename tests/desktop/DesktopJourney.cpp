@@ -1,5 +1,6 @@
 #include "DesktopJourney.h"
 
+#include "core/IniAppSettings.h"
 #include "ui/CHarmoriaDlg.h"
 #include "ui/CInfoCtrl.h"
 #include "ui/CMainTreeCtrl.h"
@@ -81,6 +82,11 @@ void DesktopJourney::SetUp() {
     setenv("HARMORIA_DATA_DIR", HARMORIA_SOURCE_DIR "/data", 1);
     unsetenv("HARMORIA_HOME");
     ASSERT_FALSE(SongFolder().empty());
+    // No automatic downloads: a journey never reaches outside this machine.
+    IniAppSettings settings;
+    ASSERT_TRUE(settings.Open(Home() + "/harmoria.ini"));
+    for (const char* key : {"Artist Biography", "Album review", "Lyrics", "Artist picture", "Album picture"})
+        ASSERT_TRUE(settings.WriteInt("InfoManager", key, 0));
 }
 
 void DesktopJourney::TearDown() {

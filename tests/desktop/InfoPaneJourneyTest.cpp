@@ -40,9 +40,6 @@ TEST_F(InfoPaneJourney, ASkinColoursThePaneAndAPictureIsSavedFromItsMenu) {
         IniAppSettings settings;
         ASSERT_TRUE(settings.Open(Home() + "/harmoria.ini"));
         ASSERT_TRUE(settings.WriteString("General", "Skin", "Painted"));
-        // No automatic downloads: this journey stays off the network.
-        for (const char* key : {"Artist Biography", "Album review", "Artist picture", "Album picture"})
-            ASSERT_TRUE(settings.WriteInt("InfoManager", key, 0));
     }
     StartProgram();
 
