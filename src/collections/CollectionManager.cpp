@@ -112,8 +112,8 @@ bool CollectionManager::AddCollection(const std::string& path, const std::string
         if (cause.empty()) cause = "the library could not be written";
         return fail("The folder '" + location + "' could not be added: " + cause + ".");
     }
-    if (rec.type == CT_AudioCD) return QueueAudioCDLookup(rec);
-    return QueueJob(rec, true, false, false);
+    const bool queued = rec.type == CT_AudioCD ? QueueAudioCDLookup(rec) : QueueJob(rec, true, false, false);
+    return queued || fail("The folder '" + location + "' was added, but its scan could not be started.");
 }
 
 bool CollectionManager::UpdateCollection(const CollectionRecord& collection, bool addNew, bool updateExisting,
