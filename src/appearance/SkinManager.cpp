@@ -197,9 +197,10 @@ void SkinManager::LoadStartSkin(const std::string& skinName) {
     LoadBuiltInSkin();
 }
 
-void SkinManager::LoadStartSkin(AppSettings& settings) {
+void SkinManager::LoadStartSkin(AppSettings& settings, bool darkDesktop) {
     std::string name;
-    settings.ReadString("General", "Skin", name, DefaultSkin::FolderName);
+    settings.ReadString("General", "Skin", name, "");
+    if (name.empty()) name = darkDesktop ? DarkDesktopSkinName : DefaultSkin::FolderName;
     LoadStartSkin(name);
 }
 

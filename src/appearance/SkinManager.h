@@ -32,6 +32,9 @@ public:
     // Section of "colors.ini" that names a skin's pictures: key = picture name, value = a
     // file name relative to the skin's folder.
     static constexpr const char* PicturesSection = "Pictures";
+    // The shipped skin a first start takes on a dark desktop: the default skin's bright
+    // orange would clash with a dark desktop's own grey-blue windows around it.
+    static constexpr const char* DarkDesktopSkinName = "Midnight";
 
     SkinManager();
     ~SkinManager();
@@ -50,8 +53,9 @@ public:
     // as "Default" into the skins folder (replacing its colours file) and loaded from there;
     // when even that cannot be written, the built-in colours are used from memory.
     void LoadStartSkin(const std::string& skinName);
-    // LoadStartSkin with the chosen skin of the settings (General/"Skin", default "Default").
-    void LoadStartSkin(AppSettings& settings);
+    // LoadStartSkin with the chosen skin of the settings (General/"Skin"). With none chosen
+    // yet (a first start) the desktop decides: DarkDesktopSkinName on a dark one, else "Default".
+    void LoadStartSkin(AppSettings& settings, bool darkDesktop = false);
     // Remembers the current skin as General/"Skin".
     bool SaveSkinSetting(AppSettings& settings) const;
 
