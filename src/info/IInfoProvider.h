@@ -35,6 +35,11 @@ struct InfoRequest {
     const char* title = nullptr;
     const char* album = nullptr;
     const char* artist = nullptr;
+    // Hints after the four fields above, for providers that can use them: lyrics requests
+    // carry the track's album and length. A plug-in built against the four fields never
+    // reads them, so the host never reads them back from a plug-in's GetRequest.
+    const char* albumHint = nullptr;
+    int lengthSeconds = 0;  // 0: unknown
 };
 
 // Texts are owned by the provider and valid until its next call. `text` is the information

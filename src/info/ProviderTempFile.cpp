@@ -26,3 +26,22 @@ long long ProviderTempFile::Size() const {
     if (m_path.empty() || stat(m_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
     return static_cast<long long>(st.st_size);
 }
+
+bool ProviderTempFile::LooksLikePicture(const std::string& bytes) {
+    auto starts = [&](const char* magic, size_t n) { return bytes.size() >= n && bytes.compare(0, n, magic, n) == 0; };
+    return starts("\xFF\xD8\xFF", 3) || starts("\x89PNG", 4) || starts("GIF8", 4) ||
+           (starts("RIFF", 4) && bytes.size() > 12 && bytes.compare(8, 4, "WEBP") == 0);
+}
+
+bool ProviderTempFile::WritePicture(const std::string& bytes) const {
+    if (m_path.empty() || !LooksLikePicture(bytes)) return false;
+    Remove();
+    FILE* f = std::fopen(m_path.c_str(), "wb");
+    if (!f) return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) != 0 || !written) {
+        Remove();
+        return false;
+    }
+    return true;
+}

@@ -16,6 +16,10 @@ public:
     // Size in bytes of the file now; -1 when it does not exist.
     long long Size() const;
     void Remove() const;
+    // Replaces the file with downloaded bytes when they start like a picture (JPEG, PNG,
+    // GIF, WebP): an error page that came with a success status is not taken for one.
+    bool WritePicture(const std::string& bytes) const;
+    static bool LooksLikePicture(const std::string& bytes);
 
 private:
     std::string m_path;

@@ -12,7 +12,10 @@ StoredInfoRequest& StoredInfoRequest::operator=(const StoredInfoRequest& other) 
     m_hasTitle = other.m_hasTitle;
     m_hasAlbum = other.m_hasAlbum;
     m_hasArtist = other.m_hasArtist;
+    m_albumHint = other.m_albumHint;
+    m_hasAlbumHint = other.m_hasAlbumHint;
     m_request.kind = other.m_request.kind;
+    m_request.lengthSeconds = other.m_request.lengthSeconds;
     Point();
     return *this;
 }
@@ -39,7 +42,10 @@ bool StoredInfoRequest::Set(const InfoRequest* request) {
     m_title = m_hasTitle ? request->title : "";
     m_album = m_hasAlbum ? request->album : "";
     m_artist = m_hasArtist ? request->artist : "";
+    m_hasAlbumHint = request->albumHint != nullptr;
+    m_albumHint = m_hasAlbumHint ? request->albumHint : "";
     m_request.kind = request->kind;
+    m_request.lengthSeconds = request->lengthSeconds > 0 ? request->lengthSeconds : 0;
     Point();
     return true;
 }
@@ -48,7 +54,8 @@ void StoredInfoRequest::Clear() {
     m_title.clear();
     m_album.clear();
     m_artist.clear();
-    m_hasTitle = m_hasAlbum = m_hasArtist = false;
+    m_albumHint.clear();
+    m_hasTitle = m_hasAlbum = m_hasArtist = m_hasAlbumHint = false;
     m_request = InfoRequest();
 }
 
@@ -56,4 +63,5 @@ void StoredInfoRequest::Point() {
     m_request.title = m_hasTitle ? m_title.c_str() : nullptr;
     m_request.album = m_hasAlbum ? m_album.c_str() : nullptr;
     m_request.artist = m_hasArtist ? m_artist.c_str() : nullptr;
+    m_request.albumHint = m_hasAlbumHint ? m_albumHint.c_str() : nullptr;
 }

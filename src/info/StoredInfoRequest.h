@@ -23,11 +23,13 @@ public:
     const std::string& Title() const { return m_title; }
     const std::string& Album() const { return m_album; }
     const std::string& Artist() const { return m_artist; }
+    const std::string& AlbumHint() const { return m_albumHint; }
+    int LengthSeconds() const { return m_request.lengthSeconds; }
 
 private:
     void Point();
 
     InfoRequest m_request;
-    std::string m_title, m_album, m_artist;
-    bool m_hasTitle = false, m_hasAlbum = false, m_hasArtist = false;
+    std::string m_title, m_album, m_artist, m_albumHint;
+    bool m_hasTitle = false, m_hasAlbum = false, m_hasArtist = false, m_hasAlbumHint = false;
 };

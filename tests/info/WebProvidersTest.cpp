@@ -454,9 +454,9 @@ TEST_F(WebProviders, AbortingTheJobStopsARequestInProgress) {
 
 TEST_F(WebProviders, RequestsOfOtherKindsOrWithoutTheirTextsAreRefused) {
     std::vector<std::unique_ptr<IInfoProvider>> providers = BuiltInWebProviders::Make(nullptr);
-    ASSERT_EQ(providers.size(), 3u);
-    const char* ids[] = {"GOLY", "LAFM", "AMZN"};
-    for (int i = 0; i < 3; ++i) EXPECT_STREQ(providers[i]->GetModuleInfo(IPI_UniqueID), ids[i]);
+    const char* ids[] = {"GOLY", "LAFM", "AMZN", "WIKI", "MBCA", "LRCL"};
+    ASSERT_EQ(providers.size(), std::size(ids));
+    for (size_t i = 0; i < std::size(ids); ++i) EXPECT_STREQ(providers[i]->GetModuleInfo(IPI_UniqueID), ids[i]);
     struct Case {
         int provider;
         InfoRequest request;
@@ -473,6 +473,12 @@ TEST_F(WebProviders, RequestsOfOtherKindsOrWithoutTheirTextsAreRefused) {
         {2, Request(IRK_AlbumInfo, "A", ""), false},
         {2, Request(IRK_AlbumPicture, nullptr, "B"), false},
         {2, Request(0, "A", "B"), false},
+        {3, Request(IRK_ArtistPicture, "A"), true},
+        {3, Request(IRK_AlbumInfo, "A", "B"), false},
+        {4, Request(IRK_AlbumPicture, "A", "B"), true},
+        {4, Request(IRK_AlbumPicture, "A", ""), false},
+        {5, Request(IRK_Lyrics, "A", nullptr, "T"), true},
+        {5, Request(IRK_Tablatures, "A", nullptr, "T"), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(providers[c.provider]->OpenRequest(&c.request), c.accepted) << c.provider << " " << c.request.kind;
@@ -487,7 +493,7 @@ TEST_F(WebProviders, FactoryRegistersTheBuiltInsWithTheirStoredSettings) {
     InfoProviderFactory factory;
     factory.Init(&session, &settings);
     factory.SetBuiltInProviderMaker([&] { return BuiltInWebProviders::Make(&settings); });
-    ASSERT_EQ(factory.GetProviderCount(), 3);
+    ASSERT_EQ(factory.GetProviderCount(), 6);
     std::unique_ptr<IInfoProvider> lyrics = factory.CreateProviderForKind(IRK_Lyrics);
     ASSERT_TRUE(lyrics);
     EXPECT_STREQ(lyrics->GetModuleInfo(IPI_UniqueID), "GOLY");

@@ -134,7 +134,7 @@ CurlEasy::Result CurlEasy::Perform(const Request& request) {
     api.curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!request.caFile.empty()) api.curl_easy_setopt(h, CURLOPT_CAINFO, request.caFile.c_str());
     api.curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    api.curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+    api.curl_easy_setopt(h, CURLOPT_FAILONERROR, request.failOnHttpError ? 1L : 0L);
     api.curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
     api.curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
     api.curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);

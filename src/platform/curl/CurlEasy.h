@@ -31,6 +31,10 @@ public:
         std::string body;                  // form data of a post
         std::vector<std::string> headers;  // extra "Name: value" lines
         bool http10 = false;
+        // False: a status of 400 or above is a reply like any other (headers and body are
+        // delivered and Result::httpStatus tells it), for services whose error replies say
+        // when to come back.
+        bool failOnHttpError = true;
         // Certificates (PEM) to trust instead of the system's store; empty: the system's.
         // Tests trust their own local server this way.
         std::string caFile;
