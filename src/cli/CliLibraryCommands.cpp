@@ -422,13 +422,19 @@ int Export(CliContext& ctx) {
         progress.Update("Writing", 0, static_cast<long>(records), true);
         ok = DataRecordsXmlSerializer::Export(file, col, &error);
     } else {
-        progress.Update("Reading tracks", 0, 0, true);
-        FullTrackRecordCollection col;
-        if (!sql.GetFullTrackRecordCollection(col, TracksFilter()))
-            return ctx.Fail("cannot read the library " + sql.GetDatabasePath());
-        records = col.size();
-        progress.Update("Writing", 0, static_cast<long>(records), true);
-        ok = DataRecordsXmlSerializer::Export(file, col, &error);
+        // Streamed from the library into the file: one record in memory at a time.
+        const long total = sql.CountTracks(TracksFilter());
+        ok = DataRecordsXmlSerializer::ExportTracks(
+            file,
+            [&](const std::function<void(const FullTrackRecord&)>& write) {
+                const bool read = sql.ForEachFullTrackRecord(TracksFilter(), [&](const FullTrackRecord& r) {
+                    write(r);
+                    progress.Update("Writing", static_cast<long>(++records), total);
+                });
+                if (!read) error = "cannot read the library " + sql.GetDatabasePath();
+                return read;
+            },
+            &error);
     }
     progress.Finish();
     if (!ok) return ctx.Fail(error.empty() ? "cannot write " + file : error);

@@ -15,17 +15,27 @@ public:
     template <class Rec, class Read>
     static bool ReadAll(ADODatabase* db, const std::string& sql, const DbParams& params,
                         std::vector<std::shared_ptr<Rec>>& col, int limit, Read read, bool* wasEmpty = nullptr) {
+        int n = 0;
+        return ForEach<Rec>(db, sql, params, read, [&](Rec& rec) {
+            col.push_back(std::make_shared<Rec>(std::move(rec)));
+            return limit <= 0 || ++n < limit;
+        }, wasEmpty);
+    }
+
+    // Each row read into one record in turn and handed to `visit`, which returns false to
+    // stop: a query of any size costs one record of memory.
+    template <class Rec, class Read, class Visit>
+    static bool ForEach(ADODatabase* db, const std::string& sql, const DbParams& params, Read read, Visit visit,
+                        bool* wasEmpty = nullptr) {
         if (!db) return false;
         ADORecordset rs(db);
         if (!rs.Open(sql, params, 0, 1, 1)) return false;
         if (wasEmpty) *wasEmpty = rs.IsEOF();
-        int n = 0;
         while (!rs.IsEOF()) {
-            auto rec = std::make_shared<Rec>();
+            Rec rec;
             short c = 0;
-            read(rs, c, *rec);
-            col.push_back(std::move(rec));
-            if (limit > 0 && ++n >= limit) break;
+            read(rs, c, rec);
+            if (!visit(rec)) break;
             if (!rs.MoveNext() && !rs.IsEOF()) return false;
         }
         return true;

@@ -127,6 +127,9 @@ public:
     // Any statement whose columns are those of the full track select; values bound to "?".
     bool GetFullTrackRecordCollectionBySQL(FullTrackRecordCollection& col, const std::string& sql, int limit = 0,
                                            const DbParams& params = {});
+    // Each full track the filter selects, read one at a time: an export of any size holds
+    // one record, not the library. The connection stays locked until the walk ends.
+    bool ForEachFullTrackRecord(const TracksFilter& filter, const std::function<void(const FullTrackRecord&)>& visit);
     bool GetArtistGroups(FullArtistRecordCollection& col, const TracksFilter& filter);
     bool GetAlbumGroups(FullAlbumRecordCollection& col, const TracksFilter& filter);
     // Albums of one name under several artists form one group.

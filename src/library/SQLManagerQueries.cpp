@@ -31,6 +31,17 @@ bool SQLManager::GetFullTrackRecordCollectionBySQL(FullTrackRecordCollection& co
     return true;
 }
 
+bool SQLManager::ForEachFullTrackRecord(const TracksFilter& filter,
+                                        const std::function<void(const FullTrackRecord&)>& visit) {
+    auto lock = Lock();
+    BoundQuery q = TracksFilterSQL::FullTrackQuery(filter);
+    return RecordReader::ForEach<FullTrackRecord>(DB(), q.sql, q.params, &SQLManager::FillFullTrackRecord,
+                                                  [&](const FullTrackRecord& r) {
+                                                      visit(r);
+                                                      return true;
+                                                  });
+}
+
 bool SQLManager::GetArtistGroups(FullArtistRecordCollection& col, const TracksFilter& filter) {
     auto lock = Lock();
     BoundQuery q = TracksFilterSQL::ArtistGroupsQuery(filter);

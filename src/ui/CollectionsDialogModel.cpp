@@ -263,9 +263,13 @@ bool CollectionsDialogModel::ExportVirtualTracksTo(int collectionID, const std::
     if (collectionID > 0 && sql && !path.empty()) {
         TracksFilter filter;
         filter.collectionID.Set(collectionID, 1);
-        FullTrackRecordCollection tracks;
         std::string error;
-        ok = sql->GetFullTrackRecordCollection(tracks, filter) && DataRecordsXmlSerializer::Export(path, tracks, &error);
+        ok = DataRecordsXmlSerializer::ExportTracks(
+            path,
+            [&](const std::function<void(const FullTrackRecord&)>& write) {
+                return sql->ForEachFullTrackRecord(filter, write);
+            },
+            &error);
         if (!ok) TRACE("@1 CCollectionsDlg::ExportVirtualTracks. '%s': %s\r\n", path.c_str(), error.c_str());
     }
     m_api.NotifyUserById(ok ? 441 : 443, 421, 1);
