@@ -5,6 +5,8 @@ MultiTracker::~MultiTracker() {
     m_history.reset();
     m_messenger.reset();
     m_online.reset();
+    m_listenBrainz.reset();
+    m_lastFMApi.reset();
 }
 
 void MultiTracker::Forward(const Slot& slot, std::unique_ptr<ITracker>& tracker, int action,
@@ -19,4 +21,6 @@ void MultiTracker::SubmitTrack(int action, const TrackerTrackInfo& info, uint32_
     Forward(m_config.messenger, m_messenger, action, info, time);
     Forward(m_config.history, m_history, action, info, time);
     Forward(m_config.online, m_online, action, info, time);
+    Forward(m_config.listenBrainz, m_listenBrainz, action, info, time);
+    Forward(m_config.lastFMApi, m_lastFMApi, action, info, time);
 }

@@ -15,13 +15,16 @@ public:
     };
     struct Config {
         Slot lastFM, messenger, history, online;
+        Slot listenBrainz, lastFMApi;  // the web scrobbling services
     };
 
     explicit MultiTracker(Config config) : m_config(std::move(config)) {}
-    // Deletes the trackers in the order Last.fm, local history, messenger, online.
+    // Deletes the trackers in the order Last.fm, local history, messenger, online, then the
+    // web scrobbling services.
     ~MultiTracker() override;
 
-    // Forwards to Last.fm, messenger, local history and online, in that order, each when on.
+    // Forwards to Last.fm, messenger, local history and online, in that order, then to the web
+    // scrobbling services, each when on.
     void SubmitTrack(int action, const TrackerTrackInfo& info, uint32_t time) override;
     const char* GetTrackerName() override { return "Multi Tracker"; }
 
@@ -31,4 +34,5 @@ private:
 
     Config m_config;
     std::unique_ptr<ITracker> m_lastFM, m_messenger, m_history, m_online;
+    std::unique_ptr<ITracker> m_listenBrainz, m_lastFMApi;
 };

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -12,6 +16,9 @@
 #include "tracking/MSNAdapterTracker.h"
 #include "tracking/MultiTracker.h"
 #include "tracking/PlayHistoryCounter.h"
+#include "tracking/QueuedScrobbler.h"
+#include "tracking/ScrobbleTestSupport.h"
+#include "tracking/ScrobblerTracker.h"
 
 namespace {
 
@@ -67,7 +74,7 @@ TEST(PlayHistoryCounter, CountsAPlayThroughOnceAndNeverASkippedOne) {
 
 TEST(MultiTracker, ForwardsToSwitchedOnTrackersInOrderAndMakesEachOnce) {
     std::vector<std::string> log;
-    bool lastFM = false, messenger = true, history = true, online = true;
+    bool lastFM = false, messenger = true, history = true, online = true, listenBrainz = true, lastFMApi = false;
     int made = 0;
     auto slot = [&](bool* on, const char* name) {
         return MultiTracker::Slot{[on] { return *on; },
@@ -78,22 +85,24 @@ TEST(MultiTracker, ForwardsToSwitchedOnTrackersInOrderAndMakesEachOnce) {
     };
     {
         MultiTracker multi({slot(&lastFM, "lastfm"), slot(&messenger, "msn"), slot(&history, "history"),
-                            slot(&online, "online")});
+                            slot(&online, "online"), slot(&listenBrainz, "lb"), slot(&lastFMApi, "lfm2")});
         EXPECT_STREQ(multi.GetTrackerName(), "Multi Tracker");
         TrackerTrackInfo info;
         info.title = "T";
         multi.SubmitTrack(TA_Played, info, 0);
-        EXPECT_EQ(log, (std::vector<std::string>{"msn:3:T", "history:3:T", "online:3:T"}));
+        EXPECT_EQ(log, (std::vector<std::string>{"msn:3:T", "history:3:T", "online:3:T", "lb:3:T"}));
         // Options are read at every event; a switched-off tracker stays made but silent.
         log.clear();
         lastFM = true;
         history = false;
+        listenBrainz = false;
+        lastFMApi = true;
         multi.SubmitTrack(TA_NowPlaying, info, 0);
-        EXPECT_EQ(log, (std::vector<std::string>{"lastfm:2:T", "msn:2:T", "online:2:T"}));
-        EXPECT_EQ(made, 4);
+        EXPECT_EQ(log, (std::vector<std::string>{"lastfm:2:T", "msn:2:T", "online:2:T", "lfm2:2:T"}));
+        EXPECT_EQ(made, 6);
         log.clear();
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"~lastfm", "~history", "~msn", "~online"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"~lastfm", "~history", "~msn", "~online", "~lb", "~lfm2"}));
 }
 
 TEST(LocalHistoryTracker, LogsCountedPlaysOnly) {
@@ -159,4 +168,103 @@ TEST(LastFMAdapterTracker, QueuesCountedPlaysOnly) {
     EXPECT_EQ(services.GetQueueSize(), 1u);
     LastFMAdapterTracker none(nullptr);
     none.SubmitTrack(TA_Played, info, 1700000000);
+}
+
+namespace {
+using scrobbletest::Settle;
+using scrobbletest::WaitFor;
+
+// A scrobbling service that takes everything and remembers what it was sent.
+class TakingScrobbler : public QueuedScrobbler {
+public:
+    TakingScrobbler() : QueuedScrobbler("test", "", 10, QuickTiming()) {
+        SetEnabled(true);
+        Start();
+    }
+    ~TakingScrobbler() override { Stop(); }
+    std::vector<std::string> Sent() {
+        std::lock_guard<std::mutex> lock(m_sentLock);
+        return m_sent;
+    }
+
+protected:
+    static Timing QuickTiming() {
+        Timing t;
+        t.minGap = std::chrono::milliseconds(1);
+        return t;
+    }
+    bool HasCredentials() const override { return true; }
+    bool Prepare(ScrobblePlay&, std::string&) const override { return true; }
+    Result SendNowPlaying(const ScrobblePlay& p) override { return Take("now " + Text(p)); }
+    Result SendPlays(const std::vector<ScrobblePlay>& plays) override {
+        for (const ScrobblePlay& p : plays) Take("play " + Text(p));
+        return {SO_Sent, {}, {}};
+    }
+
+private:
+    static std::string Text(const ScrobblePlay& p) {
+        return p.artist + "/" + p.title + "/" + p.album + " @" + std::to_string(p.startTime) + " " +
+               std::to_string(p.duration) + "s";
+    }
+    Result Take(const std::string& what) {
+        std::lock_guard<std::mutex> lock(m_sentLock);
+        m_sent.push_back(what);
+        return {SO_Sent, {}, {}};
+    }
+    std::mutex m_sentLock;
+    std::vector<std::string> m_sent;
+};
+}  // namespace
+
+TEST(ScrobblerTracker, AnnouncesStartsAndSendsListensStampedWithTheirStart) {
+    TakingScrobbler service;
+    ScrobblerTracker tracker(&service, "ListenBrainz");
+    EXPECT_STREQ(tracker.GetTrackerName(), "ListenBrainz");
+    TrackerTrackInfo song;
+    song.artist = "A";
+    song.title = "T";
+    song.album = "Al";
+    song.duration = 600;
+    TrackerTrackInfo other = song;
+    other.title = "Other";
+
+    struct Step {
+        int action;
+        const TrackerTrackInfo* info;
+        uint32_t time;
+        const char* sent;  // what the service gets from it, if anything
+    } steps[] = {
+        {TA_NowPlaying, &song, 1000, "now A/T/Al @1000 600s"},
+        {TA_Played, &song, 1000 + 239, nullptr},  // 239 s of a 600 s track: sought through, no listen
+        {TA_NowPlaying, &song, 2000, "now A/T/Al @2000 600s"},
+        {TA_Played, &song, 2000 + 240, "play A/T/Al @2000 600s"},  // four minutes: a listen from its start
+        {TA_Played, &song, 2500, "play A/T/Al @1990 600s"},  // no new start: estimated (85 % of 600 s before)
+        {TA_NowPlaying, &other, 3000, "now A/Other/Al @3000 600s"},
+        {TA_Played, &song, 3600, "play A/T/Al @3090 600s"},  // not the track that started: estimated
+        {1, &song, 4000, nullptr},                          // other actions are ignored
+    };
+    std::vector<std::string> expected;
+    for (const Step& s : steps) {
+        tracker.SubmitTrack(s.action, *s.info, s.time);
+        if (!s.sent) continue;
+        // One at a time: a notice waiting to go would give way to the next one.
+        expected.push_back(s.sent);
+        ASSERT_TRUE(WaitFor([&] { return service.Sent().size() >= expected.size(); })) << s.sent;
+    }
+    Settle();
+    EXPECT_EQ(service.Sent(), expected);
+}
+
+TEST(ScrobblerTracker, AShortTrackNeedsHalfItsLength) {
+    TakingScrobbler service;
+    ScrobblerTracker tracker(&service, "Last.fm");
+    TrackerTrackInfo song;
+    song.artist = "A";
+    song.title = "T";
+    song.duration = 100;
+    ScrobblePlay play;
+    tracker.SubmitTrack(TA_NowPlaying, song, 1000);
+    EXPECT_FALSE(tracker.MakePlay(song, 1049, play));
+    EXPECT_TRUE(tracker.MakePlay(song, 1050, play));
+    EXPECT_EQ(play.startTime, 1000u);
 }
