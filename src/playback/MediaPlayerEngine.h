@@ -22,6 +22,8 @@ enum MediaEngineConfigOption {
     MECO_EqualizerBandStart = 5,  // 5..14: band gains 0..100, 50 flat
     MECO_EqualizerBandEnd = 14,
     MECO_OutputLevel = 16,  // GetConfig only: left + right * 65536, each 0..100
+    MECO_ReplayGainMode = 20,    // 0 off, 1 track gain, 2 album gain (track gain where none)
+    MECO_ReplayGainPreamp = 21,  // tenths of a dB added to the file's gain, -150..150
 };
 
 enum MediaEngineInfo {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 #include <exception>
@@ -9,8 +11,10 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <taglib/aifffile.h>
 #include <taglib/apefile.h>
@@ -37,6 +41,7 @@
 #include <taglib/mpegfile.h>
 #include <taglib/popularimeterframe.h>
 #include <taglib/tag.h>
+#include <taglib/textidentificationframe.h>
 #include <taglib/unknownframe.h>
 #include <taglib/unsynchronizedlyricsframe.h>
 #include <taglib/vorbisfile.h>
@@ -544,6 +549,142 @@ bool RewriteSafely(const std::string& path, const std::function<bool(const std::
     }
     return true;
 }
+
+// ---- Loudness gains ------------------------------------------------------------------
+// Every container keeps them as texts under these names ("-6.50 dB", "0.988831"); only
+// the letter case differs between writers, so names are compared upper-cased. Opus
+// keeps its own R128_TRACK_GAIN / R128_ALBUM_GAIN instead: whole numbers of 1/256 dB to
+// -23 LUFS, 5 dB below the ReplayGain reference, and no peaks.
+constexpr const char* kGainKeys[4] = {"REPLAYGAIN_TRACK_GAIN", "REPLAYGAIN_TRACK_PEAK", "REPLAYGAIN_ALBUM_GAIN",
+                                      "REPLAYGAIN_ALBUM_PEAK"};
+constexpr const char* kMp4FreeformPrefix = "----:com.apple.iTunes:";
+constexpr double kR128Offset = 5.0;  // ReplayGain gain = R128 gain + 5 dB
+
+std::optional<double>& GainField(ReplayGainInfo& info, int i) {
+    switch (i) {
+    case 0: return info.trackGain;
+    case 1: return info.trackPeak;
+    case 2: return info.albumGain;
+    default: return info.albumPeak;
+    }
+}
+
+const std::optional<double>& GainField(const ReplayGainInfo& info, int i) {
+    return GainField(const_cast<ReplayGainInfo&>(info), i);
+}
+
+// A decimal number at the start of the text (spaces and a '+' allowed before it, a unit
+// after it), read the same whatever the process's locale.
+std::optional<double> LeadingDecimal(const std::string& text) {
+    size_t i = text.find_first_not_of(" \t");
+    if (i == std::string::npos) return std::nullopt;
+    if (text[i] == '+') ++i;
+    double v = 0;
+    auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), v);
+    if (ec != std::errc() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// Gains beyond +-60 dB and negative or absurd peaks are damaged tags, not loudness.
+std::optional<double> ParseGainText(const String& text, bool peak) {
+    std::optional<double> v = LeadingDecimal(ToUtf8(text));
+    if (!v) return std::nullopt;
+    if (peak ? (*v < 0 || *v > 100) : std::fabs(*v) > 60) return std::nullopt;
+    return v;
+}
+
+String FixedText(double v, int decimals, const char* unit) {
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 8, v, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) return String();
+    std::string text(buf, end);
+    return FromUtf8(text + unit);
+}
+
+// Lower-case names, as MP4 and WMA writers spell them.
+String LowerAscii(const String& s) {
+    std::string t = ToUtf8(s);
+    for (char& c : t)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return FromUtf8(t);
+}
+
+String GainText(int i, double v) { return (i % 2) ? FixedText(v, 6, "") : FixedText(v, 2, " dB"); }
+
+// The Q7.8 text of an Opus R128 gain, or an empty text when out of its range.
+String R128Text(double replayGainDb) {
+    const long q = std::lround((replayGainDb - kR128Offset) * 256.0);
+    if (q < -32768 || q > 32767) return String();
+    return String::number(static_cast<int>(q));
+}
+
+std::optional<double> ParseR128(const String& text) {
+    const std::string t = ToUtf8(text);
+    size_t i = t.find_first_not_of(" \t");
+    if (i == std::string::npos) return std::nullopt;
+    if (t[i] == '+') ++i;
+    int q = 0;
+    auto [end, ec] = std::from_chars(t.data() + i, t.data() + t.size(), q);
+    if (ec != std::errc() || q < -32768 || q > 32767) return std::nullopt;
+    return q / 256.0 + kR128Offset;
+}
+
+String Id3v2UserText(TagLib::ID3v2::Tag* tag, const String& key) {
+    for (TagLib::ID3v2::Frame* f : tag->frameList("TXXX")) {
+        auto* txxx = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(f);
+        if (!txxx || txxx->description().upper() != key) continue;
+        const TagLib::StringList fields = txxx->fieldList();
+        if (fields.size() >= 2) return fields[1];
+    }
+    return String();
+}
+
+void SetId3v2UserText(TagLib::ID3v2::Tag* tag, const String& key, const String& value) {
+    std::vector<TagLib::ID3v2::Frame*> old;
+    for (TagLib::ID3v2::Frame* f : tag->frameList("TXXX")) {
+        auto* txxx = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(f);
+        if (txxx && txxx->description().upper() == key) old.push_back(f);
+    }
+    for (TagLib::ID3v2::Frame* f : old) tag->removeFrame(f, true);
+    if (value.isEmpty()) return;
+    auto* frame = new TagLib::ID3v2::UserTextIdentificationFrame(String::UTF8);
+    frame->setDescription(key);
+    frame->setText(value);
+    tag->addFrame(frame);
+}
+
+// MP4 freeform names compare without regard to case: writers differ in it.
+std::vector<String> Mp4KeysLike(TagLib::MP4::Tag* t, const String& name) {
+    std::vector<String> keys;
+    const String wanted = (String(kMp4FreeformPrefix) + name).upper();
+    for (const auto& [key, item] : t->itemMap())
+        if (key.upper() == wanted) keys.push_back(key);
+    return keys;
+}
+
+String AsfText(TagLib::ASF::Tag* t, const String& name) {
+    for (const auto& [key, list] : t->attributeListMap())
+        if (key.upper() == name && !list.isEmpty()) return list.front().toString();
+    return String();
+}
+
+void SetAsfText(TagLib::ASF::Tag* t, const String& name, const String& value) {
+    std::vector<String> old;
+    for (const auto& [key, list] : t->attributeListMap())
+        if (key.upper() == name) old.push_back(key);
+    for (const String& key : old) t->removeItem(key);
+    if (!value.isEmpty()) t->setAttribute(LowerAscii(name), TagLib::ASF::Attribute(value));
+}
+
+// The tags of an opened file that keep the gains: the ones Open found, plus the Xiph
+// comment of a FLAC file and the APE tag of Musepack (and, for reading, of an MP3).
+void FindGainTags(OpenedFile& o, bool forWriting) {
+    if (auto* flac = dynamic_cast<TagLib::FLAC::File*>(o.file.get()); flac && !o.xiph)
+        o.xiph = flac->xiphComment(forWriting);
+    if (auto* mpc = dynamic_cast<TagLib::MPC::File*>(o.file.get()); mpc && !o.ape) o.ape = mpc->APETag(forWriting);
+    if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*>(o.file.get()); mpeg && !o.ape && !forWriting && mpeg->hasAPETag())
+        o.ape = mpeg->APETag(false);
+}
 }  // namespace
 
 TagLibTagger::Format TagLibTagger::FormatOf(const std::string& path) {
@@ -735,4 +876,85 @@ unsigned int TagLibTagger::Write(const std::string& path, const TagInfo& info) {
         return 0;
     }
     return written;
+}
+
+bool TagLibTagger::ReadReplayGain(const std::string& path, ReplayGainInfo& info) {
+    info = ReplayGainInfo();
+    const Format format = FormatOf(path);
+    if (format == FMT_None || IsModule(format)) return false;
+    try {
+        OpenedFile o = Open(path, format, false);
+        if (!o.file) return false;
+        FindGainTags(o, false);
+        for (int i = 0; i < 4; ++i) {
+            const String key = kGainKeys[i];
+            String text;
+            if (o.id3v2) text = Id3v2UserText(o.id3v2, key);
+            if (text.isEmpty() && o.xiph) text = FirstXiphValue(o.xiph, kGainKeys[i]);
+            if (text.isEmpty() && o.mp4)
+                for (const String& k : Mp4KeysLike(o.mp4, kGainKeys[i]))
+                    if (text.isEmpty()) text = Mp4Text(o.mp4, k.toCString(true));
+            if (text.isEmpty() && o.asf) text = AsfText(o.asf, key);
+            if (text.isEmpty() && o.ape) text = ApeText(o.ape, kGainKeys[i]);
+            if (!text.isEmpty()) GainField(info, i) = ParseGainText(text, i % 2 == 1);
+        }
+        if (o.format == FMT_Opus && o.xiph) {
+            // Opus's own gains win over any ReplayGain texts another writer left there.
+            if (auto g = ParseR128(FirstXiphValue(o.xiph, "R128_TRACK_GAIN"))) info.trackGain = g;
+            if (auto g = ParseR128(FirstXiphValue(o.xiph, "R128_ALBUM_GAIN"))) info.albumGain = g;
+        }
+        return true;
+    } catch (const std::exception&) {
+        PlatformLog::Write("@1 TagLibTagger::ReadReplayGain Exception***\r\n");
+    }
+    return false;
+}
+
+bool TagLibTagger::WriteReplayGain(const std::string& path, const ReplayGainInfo& info) {
+    const Format format = FormatOf(path);
+    if (format == FMT_None || IsModule(format) || info.Empty()) return false;
+    auto write = [&](const std::string& target) -> bool {
+        OpenedFile o = Open(target, format, true);
+        if (!o.file) {
+            PlatformLog::Write("@1 TagLibTagger::WriteReplayGain. Cannot open %s\r\n", target.c_str());
+            return false;
+        }
+        FindGainTags(o, true);
+        if (o.format == FMT_Opus) {
+            if (!o.xiph) return false;
+            if (info.trackGain) SetXiphValue(o.xiph, "R128_TRACK_GAIN", R128Text(*info.trackGain));
+            if (info.albumGain) SetXiphValue(o.xiph, "R128_ALBUM_GAIN", R128Text(*info.albumGain));
+            // Opus readers must not find a second, other gain.
+            for (const char* key : kGainKeys) o.xiph->removeFields(key);
+        } else {
+            bool stored = false;
+            for (int i = 0; i < 4; ++i) {
+                const std::optional<double>& v = GainField(info, i);
+                if (!v) continue;
+                const String text = GainText(i, *v);
+                const String key = kGainKeys[i];
+                if (o.id3v2) SetId3v2UserText(o.id3v2, key, text);
+                else if (o.xiph) SetXiphValue(o.xiph, kGainKeys[i], text);
+                else if (o.mp4) {
+                    for (const String& k : Mp4KeysLike(o.mp4, key)) o.mp4->removeItem(k);
+                    SetMp4Text(o.mp4, (String(kMp4FreeformPrefix) + LowerAscii(key)).toCString(true), text);
+                } else if (o.asf) SetAsfText(o.asf, key, text);
+                else if (o.ape) SetApeText(o.ape, kGainKeys[i], text);
+                else continue;
+                stored = true;
+            }
+            if (!stored) return false;
+        }
+        if (!Save(o, o.format)) {
+            PlatformLog::Write("@1 TagLibTagger::WriteReplayGain. Save tag failed\r\n");
+            return false;
+        }
+        return true;
+    };
+    try {
+        return RewriteSafely(path, write);
+    } catch (const std::exception&) {
+        PlatformLog::Write("@1 TagLibTagger::WriteReplayGain. Exception***\r\n");
+    }
+    return false;
 }

@@ -8,6 +8,7 @@
 // Stateless: one instance may be used from several threads at once.
 #include <string>
 
+#include "platform/taglib/ReplayGainInfo.h"
 #include "platform/taglib/TagInfo.h"
 
 class TagLibTagger {
@@ -32,6 +33,14 @@ public:
     unsigned int Read(const std::string& path, TagInfo& info, bool* opened = nullptr);
     // Writes the fields set in info.ValidFields (TIF_WritableMask); the mask written, 0 on failure.
     unsigned int Write(const std::string& path, const TagInfo& info);
+
+    // The loudness gains and peaks of the file's tags, in whichever convention its
+    // container has (ID3v2 TXXX, Xiph comment, APE item, MP4 freeform atom, WMA attribute,
+    // Opus R128_* converted to the ReplayGain reference). false when it can't be read.
+    bool ReadReplayGain(const std::string& path, ReplayGainInfo& info);
+    // Writes the fields set in info in the container's convention (other gains are kept;
+    // an Opus file gets R128_* only). false when nothing could be written.
+    bool WriteReplayGain(const std::string& path, const ReplayGainInfo& info);
 
     // The format TagLib is asked to open the path as; FMT_None for other extensions.
     static Format FormatOf(const std::string& path);
