@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include "QueryTestLibrary.h"
 #include "core/TextEncoding.h"
@@ -349,4 +350,39 @@ TEST_F(XmlRecords, PathsThatAreNotUtf8RoundTripExactly) {
         EXPECT_EQ(back[0]->track.location, c.location) << c.what;
         EXPECT_EQ(back[0]->track.name, c.shownName) << c.what;
     }
+}
+
+// The export streamed from the library writes what the collection export writes; a
+// source that fails half way leaves the file that was there before.
+TEST_F(XmlRecords, StreamedExportFromTheLibrary) {
+    int c = AddCollection("Main", "/music");
+    AddTrack(c, "/music/1.mp3", {"Ann & Bob", "First <One>", "It's \"here\"", "Jazz", 2001, 150, 123});
+    AddTrack(c, "/music/caf\xe9.flac", {"\xc3\x84rzte", "Zweite", "Lied", "Punk", 1990, 0, 5});
+    FullTrackRecordCollection col;
+    ASSERT_TRUE(store->GetFullTrackRecordCollection(col, TracksFilter()));
+    const std::string whole = dir.file("whole.xml"), streamed = dir.file("streamed.xml");
+    ASSERT_TRUE(DataRecordsXmlSerializer::Export(whole, col));
+    size_t written = 0;
+    ASSERT_TRUE(DataRecordsXmlSerializer::ExportTracks(streamed, [&](const auto& write) {
+        return store->ForEachFullTrackRecord(TracksFilter(), [&](const FullTrackRecord& r) {
+            write(r);
+            ++written;
+        });
+    }));
+    EXPECT_EQ(written, 2u);
+    EXPECT_EQ(ReadFile(streamed), ReadFile(whole));
+
+    std::string error;
+    EXPECT_FALSE(DataRecordsXmlSerializer::ExportTracks(
+        streamed,
+        [&](const auto& write) {
+            write(*col[0]);
+            return false;
+        },
+        &error));
+    EXPECT_NE(error.find("streamed.xml"), std::string::npos) << error;
+    EXPECT_EQ(ReadFile(streamed), ReadFile(whole));
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().rfind("streamed.xml.", 0), std::string::npos)
+            << "temporary file left behind: " << entry.path();
 }
