@@ -188,8 +188,10 @@ TEST_F(WebServiceClientTest, RequestsOfOneServiceStartOneIntervalApartAcrossClie
     for (auto& t : threads) t.join();
     ASSERT_EQ(arrivals.size(), 3u);
     std::sort(arrivals.begin(), arrivals.end());
-    // A lower bound only: a loaded machine may space them further, never closer.
-    EXPECT_GE(arrivals[2] - arrivals[0], milliseconds(550));
+    // The starts are 300 ms apart; arrivals also carry each connection's own set-up time,
+    // which a loaded machine stretches for one and not another. Unpaced, all three would
+    // arrive within a few milliseconds.
+    EXPECT_GE(arrivals[2] - arrivals[0], milliseconds(400));
 }
 
 TEST_F(WebServiceClientTest, ASilentServerAndAnAbortEndTheRequestWithoutAReply) {
