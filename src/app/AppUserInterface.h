@@ -36,6 +36,8 @@ public:
     virtual void ReleaseIcons() {}
 
     // ---- The desktop ----
+    // True when the desktop draws its windows dark (a first start then takes a dark skin).
+    virtual bool DesktopIsDark() const { return false; }
     virtual bool SetClipboardText(const std::string& text) { (void)text; return false; }
     // Files, as a file manager would copy them.
     virtual bool SetClipboardFiles(const std::vector<std::string>& paths) { (void)paths; return false; }

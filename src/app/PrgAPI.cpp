@@ -9,6 +9,7 @@
 #include "core/MessageViewer.h"
 #include "core/PrunnedFileViewer.h"
 #include "core/Qlog.h"
+#include "core/SystemLanguage.h"
 #include "app/ActionManager.h"
 #include "app/AppPlayListLibrary.h"
 #include "app/AppUserInterface.h"
@@ -19,6 +20,7 @@
 #include "app/ObjFactory.h"
 #include "app/ServicesRegistrationSrv.h"
 #include "info/BuiltInWebProviders.h"
+#include "info/WikipediaProvider.h"
 #include "info/InfoDownloadManager.h"
 #include "info/InfoProviderFactory.h"
 #include "info/InternetSession.h"
@@ -32,12 +34,16 @@
 #include "playback/ImplPlayList.h"
 #include "playback/MultiEngine.h"
 #include "playback/PluginVisualization.h"
+#include "playback/ReplayGain.h"
 #include "tagging/FileTagger.h"
 #include "tracking/LastFMAdapterTracker.h"
+#include "tracking/LastFMScrobbler.h"
 #include "tracking/LastFMServices.h"
+#include "tracking/ListenBrainzService.h"
 #include "tracking/LocalHistoryTracker.h"
 #include "tracking/MSNAdapterTracker.h"
 #include "tracking/MultiTracker.h"
+#include "tracking/ScrobblerTracker.h"
 
 #include <algorithm>
 #include <cctype>
@@ -57,13 +63,7 @@ PrgAPI::MenuManagerFactory g_menuManagerFactory;
 const char* const kErrorString = "ErrorString";
 
 // Primary language number of the user's locale (-1 when unknown).
-int SystemLangId() {
-    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* v = getenv(var);
-        if (v && *v) return LanguageManager::LangIdFromLocale(v);
-    }
-    return -1;
-}
+int SystemLangId() { return SystemLanguage::PrimaryLangId(SystemLanguage::UserLocale()); }
 
 }  // namespace
 
@@ -191,6 +191,11 @@ PrgAPI::~PrgAPI() {
     TRACE("@2*delete* m_pLastFMServices\r\n");
     delete m_pLastFMServices;
     m_pLastFMServices = nullptr;
+    // Their plays not yet sent stay in their files for the next run.
+    delete m_pListenBrainz;
+    m_pListenBrainz = nullptr;
+    delete m_pLastFMScrobbler;
+    m_pLastFMScrobbler = nullptr;
     TRACE("@2*delete* m_pTracker\r\n");
     delete m_pTracker;
     m_pTracker = nullptr;
@@ -334,6 +339,7 @@ MediaPlayer* PrgAPI::GetMediaPlayer() {
         GetAppSettings()->ReadInt("Player", "EQ" + std::to_string(band), gain, 50);
         engine->SetConfig(MECO_EqualizerBandStart + band, gain);
     }
+    ReplayGain::Load(*GetAppSettings(), *engine);
     SendMessage(AMSG_PlayerSettingsChanged, 0, 0);
 
     // The first media location plays, the rest are enqueued; "-q" enqueues them all.
@@ -369,11 +375,35 @@ LastFMServices* PrgAPI::GetLastFMServices() {
     return m_pLastFMServices;
 }
 
+ListenBrainzService* PrgAPI::GetListenBrainzService() {
+    if (!m_pListenBrainz)
+        m_pListenBrainz = ListenBrainzService::Create(GetInternetHandle(), GetAppSettings(),
+                                                      HomePath(ListenBrainzService::QueueFileName));
+    return m_pListenBrainz;
+}
+
+LastFMScrobbler* PrgAPI::GetLastFMScrobbler() {
+    if (!m_pLastFMScrobbler)
+        m_pLastFMScrobbler =
+            LastFMScrobbler::Create(GetInternetHandle(), GetAppSettings(), HomePath(LastFMScrobbler::QueueFileName));
+    return m_pLastFMScrobbler;
+}
+
 InfoProviderFactory* PrgAPI::GetInfoProviderFactory() {
     if (!m_pInfoProviderFactory) {
         m_pInfoProviderFactory = new InfoProviderFactory();
         m_pInfoProviderFactory->Init(GetInternetHandle(), GetAppSettings());
-        m_pInfoProviderFactory->SetBuiltInProviderMaker([this] { return BuiltInWebProviders::Make(GetAppSettings()); });
+        m_pInfoProviderFactory->SetBuiltInProviderMaker([this] {
+            BuiltInWebProviders::Addresses addresses;
+            // Encyclopedia texts in the program's language (the language file's English name).
+            addresses.programLanguage = [this] {
+                std::string path = GetLanguageManager()->GetCurrentLanguagePath();
+                path = path.substr(path.find_last_of('/') + 1);
+                if (path.size() > 4 && path.compare(path.size() - 4, 4, ".lng") == 0) path.resize(path.size() - 4);
+                return WikipediaProvider::LanguageCode(path);
+            };
+            return BuiltInWebProviders::Make(GetAppSettings(), addresses);
+        });
         m_pInfoProviderFactory->LoadPlugins(HomePath("InfoProviders"));
     }
     return m_pInfoProviderFactory;
@@ -407,6 +437,7 @@ InfoDownloadManager* PrgAPI::GetInfoDownloadManager() {
         };
         host.check = [] { return g_infoCheck; };
         host.settings = GetAppSettings();
+        host.provider = [this](int kind) { return InfoDownloadManager::ProviderFromSettings(*GetAppSettings(), kind); };
         m_pInfoDownloadManager = new InfoDownloadManager(GetInfoProviderFactory(), GetSQLManager(),
                                                          GetLocalPictureManager(), this, host);
     }
@@ -428,7 +459,8 @@ SkinManager* PrgAPI::GetSkinManager() {
         m_pSkinManager = new SkinManager();
         m_pSkinManager->SetSkinsFolder(skins);
         m_pSkinManager->SetInstalledSkinsFolder(HomeFolder::Join(HomeFolder::InstalledDataFolder(), "Skins"));
-        m_pSkinManager->LoadStartSkin(*GetAppSettings());
+        // With no skin chosen yet, the desktop's own look decides (the choice is then saved).
+        m_pSkinManager->LoadStartSkin(*GetAppSettings(), g_ui && g_ui->DesktopIsDark());
     }
     return m_pSkinManager;
 }
@@ -454,6 +486,12 @@ MultiTracker* PrgAPI::GetTracker() {
                           [this] { return std::make_unique<LocalHistoryTracker>(GetSQLManager()); }};
         // No online service here.
         config.online = {option(OPT_GEN_OnlineService), [] { return std::unique_ptr<ITracker>(); }};
+        // Switched in their own sections; asking makes the service, which then sends what an
+        // earlier run left waiting.
+        config.listenBrainz = {[this] { return GetListenBrainzService()->IsEnabled(); },
+                               [this] { return std::make_unique<ScrobblerTracker>(GetListenBrainzService(), "ListenBrainz"); }};
+        config.lastFMApi = {[this] { return GetLastFMScrobbler()->IsEnabled(); },
+                            [this] { return std::make_unique<ScrobblerTracker>(GetLastFMScrobbler(), "Last.fm"); }};
         m_pTracker = new MultiTracker(std::move(config));
     }
     return m_pTracker;
@@ -520,6 +558,7 @@ void PrgAPI::SavePlayerState() {
                 m_pAppSettings->WriteInt("Player", "EQ" + std::to_string(id - MECO_EqualizerBandStart),
                                          engine->GetConfig(id));
     }
+    ReplayGain::Save(*m_pAppSettings, *engine);
     SetOption(OPT_PL_LastTrackIndex, list->GetPos());
     SetOption(OPT_PL_LastTime, static_cast<int>(engine->GetMediaPos()));
 }
@@ -561,6 +600,8 @@ void PrgAPI::SaveOptions() {
     if (m_pInfoProviderFactory) m_pInfoProviderFactory->SaveSettings();
     if (m_pHotKeyManager) m_pHotKeyManager->SaveSettings(*m_pAppSettings);
     if (m_pLastFMServices) m_pLastFMServices->SaveSettings(*m_pAppSettings);
+    if (m_pListenBrainz) m_pListenBrainz->SaveSettings(*m_pAppSettings);
+    if (m_pLastFMScrobbler) m_pLastFMScrobbler->SaveSettings(*m_pAppSettings);
     if (m_pMediaPlayer) SavePlayerState();
     OptionTable::Save(*m_pAppSettings, m_options);
     m_pAppSettings->Save();

@@ -28,6 +28,8 @@ class InfoDownloadManager;
 class InfoProviderFactory;
 class InternetSession;
 class LastFMServices;
+class LastFMScrobbler;
+class ListenBrainzService;
 class LocalPictureManager;
 class SkinManager;
 class AppUserInterface;
@@ -97,6 +99,10 @@ public:
     InternetSession* GetInternetHandle();
     // The Last.fm client, made on the first call (user and password digest from the settings).
     LastFMServices* GetLastFMServices();
+    // The web scrobbling services, made on the first call (settings of sections "ListenBrainz"
+    // and "LastFMApi"; plays waiting from an earlier run in the home folder).
+    ListenBrainzService* GetListenBrainzService();
+    LastFMScrobbler* GetLastFMScrobbler();
     // The information providers (built-in and plug-ins from "InfoProviders/").
     InfoProviderFactory* GetInfoProviderFactory();
     // Artist and album pictures on disk.
@@ -232,6 +238,8 @@ private:
     InternetSession* m_pInternet = nullptr;
     std::once_flag m_internetOnce;  // job threads may ask for the session first
     LastFMServices* m_pLastFMServices = nullptr;
+    ListenBrainzService* m_pListenBrainz = nullptr;
+    LastFMScrobbler* m_pLastFMScrobbler = nullptr;
     InfoProviderFactory* m_pInfoProviderFactory = nullptr;
     LocalPictureManager* m_pLocalPictureManager = nullptr;
     InfoDownloadManager* m_pInfoDownloadManager = nullptr;

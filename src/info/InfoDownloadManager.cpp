@@ -14,6 +14,7 @@
 #include "info/InfoProviderFactory.h"
 #include "info/InfoProviderJob.h"
 #include "info/LocalPictureManager.h"
+#include "info/SyncedLyrics.h"
 #include "library/SQLManager.h"
 
 namespace {
@@ -98,6 +99,23 @@ int InfoDownloadManager::StoredKindOf(int requestKind) {
 const char* InfoDownloadManager::DefaultProviderOf(int requestKind) {
     static const char* const ids[] = {nullptr, "LAFM", "LAFM", "AMZN", "AMZN", "GOLY", "GOLY"};
     return requestKind >= 1 && requestKind <= 6 ? ids[requestKind] : nullptr;
+}
+
+const char* InfoDownloadManager::ProviderKey(int requestKind) {
+    static const char* const keys[] = {nullptr,           "Artist Biography source", "Artist picture source",
+                                       "Album review source", "Album picture source", "Lyrics source",
+                                       "Tablatures source"};
+    return requestKind >= 1 && requestKind <= 6 ? keys[requestKind] : nullptr;
+}
+
+std::string InfoDownloadManager::ProviderFromSettings(AppSettings& settings, int requestKind) {
+    // The services that answer today serve what they can; the others keep their providers.
+    static const char* const fallback[] = {nullptr, "WIKI", "WIKI", "AMZN", "MBCA", "LRCL", "GOLY"};
+    const char* key = ProviderKey(requestKind);
+    if (!key) return {};
+    std::string id;
+    settings.ReadString("InfoManager", key, id, fallback[requestKind]);
+    return id;
 }
 
 int InfoDownloadManager::ClampActivationDelay(int seconds) { return seconds < 1 ? 1 : seconds > 60 ? 60 : seconds; }
@@ -202,6 +220,9 @@ bool InfoDownloadManager::RequestLyrics(const FullTrackRecord& track, const char
     req.kind = IRK_Lyrics;
     req.title = track.track.name.c_str();
     req.artist = artistName;
+    // Lyrics services tell versions apart by album and length.
+    if (!Placeholder(track.album.name) && !track.album.name.empty()) req.albumHint = track.album.name.c_str();
+    req.lengthSeconds = track.track.duration > 0 ? track.track.duration : 0;
     return RequestInfo(req, track.track.ID, provider, force, synchronous, -1, SK_Lyrics);
 }
 
@@ -263,6 +284,11 @@ bool InfoDownloadManager::RequestInfo(const InfoRequest& request, int recordID, 
         req.title = title.c_str();
     }
 
+    std::string chosen;
+    if (!provider && m_host.provider) {
+        chosen = m_host.provider(req.kind);
+        if (!chosen.empty()) provider = chosen.c_str();
+    }
     if (!provider) {
         provider = DefaultProviderOf(req.kind);
         if (!provider) {
@@ -477,6 +503,12 @@ InfoDownloadManager::Answer InfoDownloadManager::HandleLyrics(InfoProviderJob& j
     }
     m_sql->SetTrackInfo(id, storedKind, text);
     if (storedKind == SK_Lyrics) {
+        // The times go with the lyrics they came with; lyrics without times leave none of
+        // an older text behind.
+        auto* source = dynamic_cast<SyncedLyrics::Source*>(job.GetProvider());
+        const std::string synced = source ? source->GetSyncedLyrics() : std::string();
+        if (!synced.empty()) m_sql->SetTrackInfo(id, SyncedLyricsKind, synced);
+        else m_sql->DeleteTrackInfo(id, SyncedLyricsKind);
         if (m_host.tagLyrics) m_host.tagLyrics(*track, text);
         if (Option(OPT_GEN_OnlineService) != 0 && m_host.sendLyrics) m_host.sendLyrics(*track, text);
     }

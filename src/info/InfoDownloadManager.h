@@ -51,6 +51,9 @@ public:
         std::function<void(const FullTrackRecord& track, const std::string& lyrics)> sendLyrics;
         // Seconds since 1970-01-01 UTC.
         std::function<std::int64_t()> now;
+        // The provider id chosen for automatic requests of a kind (1..6); empty or "" gives
+        // DefaultProviderOf.
+        std::function<std::string(int requestKind)> provider;
     };
 
     static const int RetryAfterSeconds = 864000;  // ten days
@@ -110,9 +113,17 @@ public:
     // (artists only) and everything from the first of ( ) [ ] - < > removed. False when fewer
     // than 3 characters remain.
     static bool NormalizeText(const char* text, bool isArtist, std::string& out);
+    // Time-synced lyrics ("[mm:ss.xx] text" lines) are kept beside the lyrics of a track
+    // under this stored kind.
+    static const int SyncedLyricsKind = 9;
     // The stored kind of a request kind 1..6 (0 for others), and the default provider.
     static int StoredKindOf(int requestKind);
     static const char* DefaultProviderOf(int requestKind);
+    // The provider chosen for automatic requests of a kind 1..6: section "InfoManager", key
+    // ProviderKey(kind); when absent, the open services ("WIKI" for artists, "MBCA" for album
+    // covers, "LRCL" for lyrics), else DefaultProviderOf. "" for other kinds.
+    static std::string ProviderFromSettings(AppSettings& settings, int requestKind);
+    static const char* ProviderKey(int requestKind);
     // The activation delay as used: 1..60 seconds.
     static int ClampActivationDelay(int seconds);
 

@@ -85,7 +85,12 @@ WikipediaProvider::WikipediaProvider(std::function<std::string()> programLanguag
       m_interval(interval),
       m_tempFile(std::make_unique<ProviderTempFile>("wiki", s_instances.fetch_add(1))) {}
 
-IInfoProvider* WikipediaProvider::Clone() { return CopyInto(new WikipediaProvider(m_programLanguage, m_interval)); }
+IInfoProvider* WikipediaProvider::Clone() {
+    // Clones are made on the user-interface thread and run on workers: the language is read
+    // here, where the program's language may be asked.
+    const std::string language = m_programLanguage ? m_programLanguage() : std::string();
+    return CopyInto(new WikipediaProvider([language] { return language; }, m_interval));
+}
 
 void WikipediaProvider::ResetCandidates() {
     m_pictures.clear();
@@ -105,6 +110,10 @@ std::string WikipediaProvider::LanguageCode(const std::string& languageName) {
     const std::string name = Utf8Text::AsciiLower(languageName);
     for (const auto& [n, code] : codes)
         if (name == n) return code;
+    // Already a code, or a locale such as "pt_BR".
+    const bool letters = name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) &&
+                         std::isalpha(static_cast<unsigned char>(name[1]));
+    if (letters && (name.size() == 2 || name[2] == '_' || name[2] == '-')) return name.substr(0, 2);
     return {};
 }
 

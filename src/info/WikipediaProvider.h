@@ -22,7 +22,8 @@ public:
     static const char* const MusicBrainzSetting;  // "MusicBrainz server"
     static const char* const SourceWord;          // "Source"
 
-    // programLanguage: the wiki code of the program's language ("de"...), "" for English.
+    // programLanguage: the wiki code of the program's language ("de"...), "" for English;
+    // asked on the thread that clones the provider.
     explicit WikipediaProvider(std::function<std::string()> programLanguage = {},
                                std::chrono::milliseconds interval = std::chrono::milliseconds(1000));
 

@@ -13,13 +13,15 @@ struct InfoTable {
     const char* ownerColumn;
     int minType;
     int maxType;
+    int extraType;  // one more kind outside the range (0: none)
 };
-const InfoTable TrackTable{"tracksinfo", "trackID", 3, 6};
-const InfoTable AlbumTable{"albumsinfo", "albID", 2, 2};
-const InfoTable ArtistTable{"artistsinfo", "artID", 1, 1};
+// Tracks also keep their time-synced lyrics (kind 9) beside the lyrics.
+const InfoTable TrackTable{"tracksinfo", "trackID", 3, 6, 9};
+const InfoTable AlbumTable{"albumsinfo", "albID", 2, 2, 0};
+const InfoTable ArtistTable{"artistsinfo", "artID", 1, 1, 0};
 
 bool Accepts(const InfoTable& t, int ownerID, int type) {
-    return ownerID != 0 && type >= t.minType && type <= t.maxType;
+    return ownerID != 0 && ((type >= t.minType && type <= t.maxType) || (t.extraType != 0 && type == t.extraType));
 }
 
 bool GetInfo(ADODatabase* db, const InfoTable& t, int ownerID, int type, InfoRecord& rec) {

@@ -455,7 +455,8 @@ bool SQLManager::DeleteTrackRecord(int ID) {
     if (!m_pDB) return false;
     bool ok = false;
     InTransaction([&] {
-        for (int type = 3; type <= 6; ++type)
+        // The track's texts go with it, its time-synced lyrics (kind 9) too.
+        for (int type : {3, 4, 5, 6, 9})
             if (m_pDB->Execute("DELETE FROM tracksinfo WHERE trackID=? AND type=?", {ID, type}) < 0) break;
         ok = m_pDB->Execute("DELETE FROM Tracks WHERE id=?", {ID}) >= 0;
         return ok;

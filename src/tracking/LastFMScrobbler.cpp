@@ -10,6 +10,7 @@
 #include "core/Qlog.h"
 #include "core/Utf8Text.h"
 #include "info/WebApiCall.h"
+#include "info/WebServiceClient.h"
 #include "info/WebTextUtilities.h"
 #include "platform/openssl/cMD5.h"
 
@@ -161,12 +162,14 @@ std::string LastFMScrobbler::SignedForm(Params params, const std::string& secret
     return form;
 }
 
-LastFMScrobbler* LastFMScrobbler::Create(InternetSession* hNet, AppSettings* settings, const std::string& queuePath,
-                                         const std::string& userAgent) {
+LastFMScrobbler* LastFMScrobbler::Create(InternetSession* hNet, AppSettings* settings, const std::string& queuePath) {
     TRACE("@2{Creating Last.fm Scrobbler...}\n");
     Config config;
     config.queuePath = queuePath;
-    config.account.userAgent = userAgent;
+    std::string contact;
+    if (settings) settings->ReadString("LastFMApi", "Contact", contact, "");
+    // The service asks to be told who calls: never the browser-like agent of web pages.
+    config.account.userAgent = WebServiceClient::UserAgent(contact);
     auto* scrobbler = new LastFMScrobbler(hNet, std::move(config));
     if (settings) scrobbler->LoadSettings(*settings);
     return scrobbler;

@@ -62,9 +62,9 @@ public:
     static std::string SignedForm(Params params, const std::string& secret);
 
     // Settings of section "LastFMApi": "Enabled" (0), "ApiKey", "Secret", "SessionKey",
-    // "User", "ApiUrl", "AuthUrl".
-    static LastFMScrobbler* Create(InternetSession* hNet, AppSettings* settings, const std::string& queuePath,
-                                   const std::string& userAgent);
+    // "User", "ApiUrl", "AuthUrl", and "Contact" (an address of the user's for the User-Agent;
+    // may be empty).
+    static LastFMScrobbler* Create(InternetSession* hNet, AppSettings* settings, const std::string& queuePath);
 
     LastFMScrobbler(InternetSession* hNet, Config config);
     ~LastFMScrobbler() override;

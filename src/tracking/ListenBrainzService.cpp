@@ -9,6 +9,7 @@
 #include "core/Qlog.h"
 #include "core/Utf8Text.h"
 #include "info/WebApiCall.h"
+#include "info/WebServiceClient.h"
 
 namespace {
 using nlohmann::json;
@@ -65,12 +66,14 @@ std::string Root(std::string url) {
 const char* const ListenBrainzService::DefaultApiUrl = "https://api.listenbrainz.org";
 
 ListenBrainzService* ListenBrainzService::Create(InternetSession* hNet, AppSettings* settings,
-                                                 const std::string& queuePath, const std::string& userAgent) {
+                                                 const std::string& queuePath) {
     TRACE("@2{Creating ListenBrainz Service...}\n");
     Config config;
     config.queuePath = queuePath;
-    config.userAgent = userAgent;
-    config.clientVersion = std::to_string(HARMORIA_BUILD_NUMBER);
+    std::string contact;
+    if (settings) settings->ReadString("ListenBrainz", "Contact", contact, "");
+    config.userAgent = WebServiceClient::UserAgent(contact);
+    config.clientVersion = WebServiceClient::ProgramVersion();
     auto* service = new ListenBrainzService(hNet, std::move(config));
     if (settings) service->LoadSettings(*settings);
     return service;
@@ -119,6 +122,11 @@ std::string ListenBrainzService::GetToken() const {
 std::string ListenBrainzService::GetApiUrl() const {
     std::lock_guard<std::mutex> lock(m_configLock);
     return m_config.apiUrl;
+}
+
+std::string ListenBrainzService::GetUserAgent() const {
+    std::lock_guard<std::mutex> lock(m_configLock);
+    return m_config.userAgent;
 }
 
 bool ListenBrainzService::HasCredentials() const { return !GetToken().empty(); }

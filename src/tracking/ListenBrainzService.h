@@ -32,9 +32,9 @@ public:
         std::function<std::uint32_t()> now;  // seconds since 1970 UTC; empty: the system clock
     };
 
-    // Settings of section "ListenBrainz": "Enabled" (0), "Token", "ApiUrl".
-    static ListenBrainzService* Create(InternetSession* hNet, AppSettings* settings, const std::string& queuePath,
-                                       const std::string& userAgent);
+    // Settings of section "ListenBrainz": "Enabled" (0), "Token", "ApiUrl", and "Contact" (an
+    // address of the user's for the User-Agent the service asks for; may be empty).
+    static ListenBrainzService* Create(InternetSession* hNet, AppSettings* settings, const std::string& queuePath);
 
     ListenBrainzService(InternetSession* hNet, Config config);
     ~ListenBrainzService() override;
@@ -44,6 +44,7 @@ public:
     void SetToken(const std::string& token);
     std::string GetToken() const;
     std::string GetApiUrl() const;
+    std::string GetUserAgent() const;
 
     enum TokenCheck { TC_Valid, TC_Invalid, TC_NoAnswer };
     // Asks the service whether the token is good; on TC_Valid userName gets the account's name.

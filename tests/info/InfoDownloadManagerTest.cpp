@@ -18,6 +18,7 @@
 #include "core/Receiver.h"
 #include "core/VectorTransmitter.h"
 #include "info/InfoDownloadManager.h"
+#include "info/SyncedLyrics.h"
 #include "info/InfoProviderFactory.h"
 #include "info/LocalPictureManager.h"
 #include "info/StoredInfoRequest.h"
@@ -151,6 +152,7 @@ protected:
         };
         host.sendLyrics = [this](const FullTrackRecord&, const std::string& text) { sent.push_back(text); };
         host.now = [this] { return now; };
+        host.provider = [this](int kind) { return chosen.count(kind) ? chosen[kind] : std::string(); };
         manager = std::make_unique<InfoDownloadManager>(&factory, store.get(), pictures.get(), &bus, host);
         manager->SetQueueLimits(3, 0);
     }
@@ -194,6 +196,7 @@ protected:
     VectorTransmitter bus;
     Heard heard;
     std::map<int, int> options;
+    std::map<int, std::string> chosen;  // provider chosen per request kind
     std::vector<std::string> notes, tagged, sent;
     std::vector<InfoDownloadManager::Confirmation> confirmations;
     std::deque<std::pair<InfoDownloadManager::ConfirmAnswer, bool>> answers;
@@ -433,6 +436,72 @@ TEST_F(DownloadManager, LyricsAreConfirmedEditedTaggedAndSent) {
     EXPECT_EQ(confirmations.size(), 3u);
     EXPECT_EQ(Stored(4), "new words");
     EXPECT_EQ(sent.size(), 1u);
+}
+
+// A lyrics source that also has the times of the lines, and keeps what it was asked.
+class TimedLyricsProvider : public ScriptedProvider, public SyncedLyrics::Source {
+public:
+    struct Opened {
+        std::string albumHint;
+        int lengthSeconds;
+    };
+    TimedLyricsProvider(std::shared_ptr<Script> script, std::string synced, std::vector<Opened>* opened)
+        : ScriptedProvider("LRCL", {5}, script), m_script(script), m_synced(std::move(synced)), m_opened(opened) {}
+    IInfoProvider* Clone() override { return new TimedLyricsProvider(m_script, m_synced, m_opened); }
+    bool OpenRequest(const InfoRequest* r) override {
+        if (!ScriptedProvider::OpenRequest(r)) return false;
+        m_opened->push_back({r->albumHint ? r->albumHint : "<none>", r->lengthSeconds});
+        return true;
+    }
+    const std::string& GetSyncedLyrics() const override { return m_synced; }
+
+private:
+    std::shared_ptr<Script> m_script;
+    std::string m_synced;
+    std::vector<Opened>* m_opened;
+};
+
+TEST_F(DownloadManager, LyricsOfTheChosenSourceAreAskedWithAlbumAndLengthAndKeepTheirTimes) {
+    auto script = std::make_shared<Script>();
+    script->results = {"First\nSecond"};
+    std::vector<TimedLyricsProvider::Opened> opened;
+    ASSERT_TRUE(factory.RegisterInfoProvider(
+        new TimedLyricsProvider(script, "[00:01.00] First\n[00:02.50] Second", &opened), true));
+    chosen[IRK_Lyrics] = "LRCL";
+    track->track.duration = 187;
+    ASSERT_TRUE(manager->RequestLyrics(*track, Artist(), nullptr, false, false));
+    Drain();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(script->openedTitles, std::vector<std::string>{"Song"});
+    EXPECT_EQ(opened[0].albumHint, "Album (Deluxe)") << "the album as it stands, not cut for a search";
+    EXPECT_EQ(opened[0].lengthSeconds, 187);
+    EXPECT_EQ(Stored(4), "First\nSecond");
+    EXPECT_EQ(Stored(InfoDownloadManager::SyncedLyricsKind), "[00:01.00] First\n[00:02.50] Second");
+    EXPECT_EQ(store->GetTrackInfoMask(track->track.ID), 0x05) << "the times are no text of their own";
+
+    // Lyrics from a source without times leave no stale times behind.
+    scripts["GOLY"]->results = {"Other words"};
+    ASSERT_TRUE(manager->RequestLyrics(*track, Artist(), "GOLY", true, false));
+    Drain();
+    EXPECT_EQ(Stored(4), "Other words");
+    EXPECT_EQ(Stored(InfoDownloadManager::SyncedLyricsKind), "<none>");
+
+    // Deleting the track takes its times along.
+    ASSERT_TRUE(store->SetTrackInfo(track->track.ID, InfoDownloadManager::SyncedLyricsKind, "[00:01.00] x"));
+    ASSERT_TRUE(store->DeleteTrackRecord(track->track.ID));
+    InfoRecord rec;
+    EXPECT_FALSE(store->GetTrackInfo(track->track.ID, InfoDownloadManager::SyncedLyricsKind, rec));
+}
+
+TEST(InfoDownloadTexts, ProvidersChosenInTheSettingsWithTheOpenServicesByDefault) {
+    testsupport::TempDir dir;
+    IniAppSettings settings;
+    ASSERT_TRUE(settings.Open(dir.file("h.ini")));
+    const char* expected[] = {"", "WIKI", "WIKI", "AMZN", "MBCA", "LRCL", "GOLY", ""};
+    for (int kind = 0; kind <= 7; ++kind)
+        EXPECT_EQ(InfoDownloadManager::ProviderFromSettings(settings, kind), expected[kind]) << kind;
+    ASSERT_TRUE(settings.WriteString("InfoManager", InfoDownloadManager::ProviderKey(IRK_ArtistInfo), "LAFM"));
+    EXPECT_EQ(InfoDownloadManager::ProviderFromSettings(settings, IRK_ArtistInfo), "LAFM");
 }
 
 TEST_F(DownloadManager, WithoutAnyoneToAskDownloadedTextsAreDropped) {

@@ -428,6 +428,8 @@ TEST(WikipediaAddresses, PageAddressesAndLanguageNames) {
     EXPECT_EQ(WikipediaProvider::LanguageCode("German"), "de");
     EXPECT_EQ(WikipediaProvider::LanguageCode("greek"), "el");
     EXPECT_EQ(WikipediaProvider::LanguageCode("Klingon"), "");
+    EXPECT_EQ(WikipediaProvider::LanguageCode("pt_BR"), "pt");
+    EXPECT_EQ(WikipediaProvider::LanguageCode(""), "");
     WikipediaProvider chosen([] { return std::string("el"); });
     EXPECT_EQ(chosen.Languages(), (std::vector<std::string>{"el", "en"}));
     ProviderSettingInfo info;

@@ -261,14 +261,14 @@ TEST_F(LastFMScrobblerTest, SettingsAndANewKeyEndTheSession) {
     testsupport::TempDir home;
     IniAppSettings settings;
     settings.Open(home.file("harmoria.ini"));
-    auto lfm = std::unique_ptr<LastFMScrobbler>(LastFMScrobbler::Create(&session, &settings, "", "UA/1"));
+    auto lfm = std::unique_ptr<LastFMScrobbler>(LastFMScrobbler::Create(&session, &settings, ""));
     EXPECT_FALSE(lfm->IsEnabled());
     EXPECT_EQ(lfm->GetAccount().apiUrl, LastFMScrobbler::DefaultApiUrl);
     lfm->SetApiAccount(kKey, kSecret);
     lfm->SetSession(kSession, "listener");
     lfm->SetEnabled(true);
     lfm->SaveSettings(settings);
-    auto again = std::unique_ptr<LastFMScrobbler>(LastFMScrobbler::Create(&session, &settings, "", "UA/1"));
+    auto again = std::unique_ptr<LastFMScrobbler>(LastFMScrobbler::Create(&session, &settings, ""));
     EXPECT_TRUE(again->IsEnabled());
     EXPECT_EQ(again->GetAccount().apiKey, kKey);
     EXPECT_EQ(again->GetAccount().secret, kSecret);

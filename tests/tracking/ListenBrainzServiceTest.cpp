@@ -307,7 +307,7 @@ TEST_F(ListenBrainzTest, SettingsKeepTokenAndSwitch) {
     settings.Open(home.file("harmoria.ini"));
     settings.WriteString("ListenBrainz", "ApiUrl", server.Url("/"));
     auto lb = std::unique_ptr<ListenBrainzService>(
-        ListenBrainzService::Create(&session, &settings, QueueFile("q.json"), "UA/1"));
+        ListenBrainzService::Create(&session, &settings, QueueFile("q.json")));
     EXPECT_FALSE(lb->IsEnabled());
     EXPECT_EQ(lb->GetToken(), "");
     EXPECT_EQ(lb->GetApiUrl(), server.Url("/"));
@@ -315,7 +315,7 @@ TEST_F(ListenBrainzTest, SettingsKeepTokenAndSwitch) {
     lb->SetEnabled(true);
     lb->SaveSettings(settings);
     auto again = std::unique_ptr<ListenBrainzService>(
-        ListenBrainzService::Create(&session, &settings, QueueFile("q.json"), "UA/1"));
+        ListenBrainzService::Create(&session, &settings, QueueFile("q.json")));
     EXPECT_TRUE(again->IsEnabled());
     EXPECT_EQ(again->GetToken(), kToken);
 }
