@@ -3,6 +3,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#ifndef HARMORIA_DATA_FROM_BIN
+#define HARMORIA_DATA_FROM_BIN "../share/harmoria"
+#endif
 
 namespace HomeFolder {
 
@@ -30,7 +35,32 @@ bool Ensure(const std::string& folder) {
 
 std::string InstalledDataFolder() {
     if (const char* d = getenv("HARMORIA_DATA_DIR"); d && *d) return d;
+    // An installed tree can be moved or unpacked anywhere (a staging folder, another
+    // prefix): the programs look beside themselves before the configured prefix.
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n > 0) {
+        const std::string beside = DataFolderBesideProgram(std::string(exe, static_cast<size_t>(n)));
+        if (!beside.empty()) return beside;
+    }
     return HARMORIA_DATA_DIR;
+}
+
+std::string DataFolderBesideProgram(const std::string& exePath) {
+    // Only an absolute location says where the program lies (/proc/self/exe always is one).
+    if (exePath.empty() || exePath[0] != '/') return {};
+    // Each leading "../" of the relative path climbs one folder, so the result reads
+    // plainly ("<prefix>/share/harmoria") in the about box and the logs.
+    std::string base = exePath.substr(0, exePath.rfind('/'));
+    std::string rest = HARMORIA_DATA_FROM_BIN;
+    while (rest.compare(0, 3, "../") == 0) {
+        if (!base.empty()) base.resize(base.rfind('/'));  // "/bin" climbs to "" (the root)
+        rest.erase(0, 3);
+    }
+    const std::string folder = Join(base.empty() ? "/" : base, rest);
+    struct stat st {};
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    return folder;
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
