@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/CliCommand.h"
+#include "cli/CliHelp.h"
 #include "core/HomeFolder.h"
 
 namespace {
@@ -40,8 +41,13 @@ int main(int argc, char** argv) {
         } else if (a == "--json") {
             ctx.json = true;
         } else if (a == "--help" || a == "-h") {
-            PrintUsage(std::cout);
+            CliHelp::PrintOverview(std::cout);
             return 0;
+        } else if (a == "--version") {
+            return Version(ctx);
+        } else if (a.size() > 1 && a[0] == '-') {
+            std::cerr << "harmoria-cli: unknown option '" << a << "'\n";
+            return PrintUsage(std::cerr);
         } else {
             break;
         }
@@ -53,6 +59,11 @@ int main(int argc, char** argv) {
     if (!info) {
         std::cerr << "harmoria-cli: unknown command '" << ctx.command << "'\n";
         return PrintUsage(std::cerr);
+    }
+    // Before the home folder: asking for help changes nothing on disk.
+    if (CliHelp::AsksForHelp(ctx.args)) {
+        CliHelp::PrintCommand(std::cout, *info);
+        return 0;
     }
     ctx.home = HomeFolder::Resolve(home);
     if (!HomeFolder::Ensure(ctx.home)) return ctx.Fail("cannot create the home folder " + ctx.home);
