@@ -175,11 +175,20 @@ int Render(CliContext& ctx) {
         if (failure.empty()) {
             multi.Start();
             bool nextPending = next.has_value();
+            // Without a cross-fade the next file follows without a gap: it is opened now
+            // and starts right after the last sample of the first.
+            if (next && !crossfade) multi.PrepareNext(*next);
             constexpr double kStep = 0.02;
             // Beyond the media's own lengths something is wrong (a stalled decoder): stop.
             double cap = total + 60.0;
             while (!CliStopSignal::Requested()) {
                 double want = kStep;
+                // Near the end of a file the step stops just past its last sample, so the
+                // render ends with the media instead of a step's worth of silence.
+                if (!crossfade && multi.GetPlayState() == PS_Playing) {
+                    double left = multi.GetMediaLength() - multi.GetMediaPos();
+                    if (left > 0 && left < kStep) want = left + 1.0 / AudioLibrary::GetSampleRate();
+                }
                 if (limit > 0) want = std::min(want, limit - rendered);
                 if (want <= 1e-9) break;
                 double done = AudioLibrary::Advance(want);
@@ -233,7 +242,7 @@ int Render(CliContext& ctx) {
 }
 HARMORIA_CLI_COMMAND("render",
                      "render FILE --out OUT.wav [--eq G0,...,G9] [--volume V] [--from S] [--seconds N] "
-                     "[--next FILE2 --crossfade START,END]",
+                     "[--next FILE2 [--crossfade START,END]]",
                      Render);
 
 // ---------------------------------------------------------------------------------------

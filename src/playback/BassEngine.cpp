@@ -56,28 +56,34 @@ void BassEngine::Send(MediaPlayerEngineEvent event) {
 
 bool BassEngine::IsSliding() const { return m_stream && m_stream->IsSliding(); }
 
+std::unique_ptr<AudioStream> BassEngine::OpenStream(const std::string& location, bool* isModule) {
+    auto stream = AudioStream::OpenFile(location);
+    *isModule = false;
+    if (!stream) {
+        stream = AudioStream::OpenModule(location, AudioStream::Prescan);
+        *isModule = stream != nullptr;
+    }
+    if (!stream) return nullptr;
+    // The notice only travels; whether it still concerns the open medium is decided
+    // when it is delivered, by its generation.
+    VectorTransmitter* messages = &m_messages;
+    stream->SetEndCallback([messages](uint64_t generation) {
+        messages->PostMessage(kMsgEndSync, 1, static_cast<std::intptr_t>(generation), false);
+    });
+    stream->SetVolume(m_volume / 100.0f);
+    return stream;
+}
+
 int BassEngine::Open(const std::string& location) {
     EnsureInstance();
     Close();
-    m_stream = AudioStream::OpenFile(location);
-    m_isModule = false;
-    if (!m_stream) {
-        m_stream = AudioStream::OpenModule(location, AudioStream::Prescan);
-        m_isModule = m_stream != nullptr;
-    }
+    m_stream = OpenStream(location, &m_isModule);
     if (!m_stream) {
         SetError("BassEngine::Open. BASS_StreamCreateFile");
         return 0;
     }
-    // The notice only travels; whether it still concerns the open medium is decided
-    // when it is delivered, by its generation.
-    VectorTransmitter* messages = &m_messages;
-    m_stream->SetEndCallback([messages](uint64_t generation) {
-        messages->PostMessage(kMsgEndSync, 1, static_cast<std::intptr_t>(generation), false);
-    });
     m_endSync = m_stream->Generation();
     m_location = location;
-    m_stream->SetVolume(m_volume / 100.0f);
     m_hasEffect = false;
     int mode = m_eqMode;
     m_eqMode = -1;  // force it on the new stream
@@ -88,6 +94,7 @@ int BassEngine::Open(const std::string& location) {
 }
 
 void BassEngine::Close() {
+    CancelNext();
     if (!m_stream) return;
     m_fading = false;
     m_fadeTimerDue = -1.0;
@@ -99,8 +106,60 @@ void BassEngine::Close() {
     Send(MPE_PlayStateChanged);
 }
 
+bool BassEngine::PrepareNext(const std::string& location) {
+    if (!m_stream || m_fading || location.empty()) return false;
+    if (m_next && m_nextLocation == location) return true;
+    CancelNext();
+    bool isModule = false;
+    std::unique_ptr<AudioStream> next = OpenStream(location, &isModule);
+    if (!next) {
+        TRACE("@1 BassEngine::PrepareNext. Cannot open %s: %d\r\n", location.c_str(), AudioLibrary::GetLastError());
+        return false;
+    }
+    ApplyEqualizer(*next);
+    if (!m_stream->SetFollower(next.get())) return false;
+    TRACE("@3 BassEngine::PrepareNext %s\r\n", location.c_str());
+    m_next = std::move(next);
+    m_nextLocation = location;
+    m_nextIsModule = isModule;
+    m_nextEnded = false;
+    return true;
+}
+
+void BassEngine::CancelNext() {
+    if (!m_next) return;
+    if (m_stream) m_stream->SetFollower(nullptr);
+    m_next.reset();  // stops it too, when the join has already started it
+    m_nextLocation.clear();
+    m_nextEnded = false;
+}
+
+bool BassEngine::TakePrepared(const std::string& location) {
+    if (!m_next || m_nextLocation != location) return false;
+    TRACE("@2 BassEngine::TakePrepared %s joined: %d\r\n", location.c_str(), m_next->HasJoined() ? 1 : 0);
+    if (m_stream) m_stream->SetFollower(nullptr);
+    m_stream = std::move(m_next);  // the old stream has played out (or a skip cuts it)
+    m_isModule = m_nextIsModule;
+    m_location = location;
+    m_nextLocation.clear();
+    m_endSync = m_stream->Generation();
+    m_fading = false;
+    m_fadeTimerDue = -1.0;
+    m_hasEffect = m_eqMode > 0 && m_stream->HasEqualizer();
+    if (m_nextEnded) {
+        // A medium shorter than the time between two ticks ended before it was taken
+        // over: its end is delivered again, now that it concerns the open medium.
+        m_nextEnded = false;
+        m_messages.PostMessage(kMsgEndSync, 1, static_cast<std::intptr_t>(m_endSync), false);
+    }
+    Send(MPE_PlayStateChanged);
+    return true;
+}
+
 void BassEngine::Start() {
     if (!m_stream || m_stream->IsSliding()) return;
+    // Paused between the join and the end of the old stream: both go on.
+    if (m_next && m_next->HasJoined() && m_next->GetState() == AudioChannelState::Paused) m_next->Play(false);
     if (m_stream->Play(false))
         Send(MPE_PlayStateChanged);
     else
@@ -109,12 +168,14 @@ void BassEngine::Start() {
 
 void BassEngine::Pause() {
     if (!m_stream || m_stream->IsSliding() || m_stream->GetState() != AudioChannelState::Playing) return;
+    if (m_next && m_next->HasJoined()) m_next->Pause();
     if (!m_stream->Pause()) SetError("BassEngine::Pause. BASS_ChannelPause");
     Send(MPE_PlayStateChanged);
 }
 
 void BassEngine::Stop() {
     m_fading = false;
+    CancelNext();
     if (!m_stream) return;
     if (!m_stream->Stop()) SetError("BassEngine::Stop. BASS_ChannelStop");
     m_stream->SetPosition(0.0);
@@ -123,7 +184,10 @@ void BassEngine::Stop() {
 
 MediaPlayState BassEngine::GetPlayState() {
     if (!m_stream) return PS_Closed;
-    switch (m_stream->GetState()) {
+    AudioChannelState state = m_stream->GetState();
+    // Between a join and its take-over the prepared medium is the one heard.
+    if (state == AudioChannelState::Stopped && m_next && m_next->HasJoined()) state = m_next->GetState();
+    switch (state) {
     case AudioChannelState::Playing: return PS_Playing;
     case AudioChannelState::Stalled: return PS_Stalled;
     case AudioChannelState::Paused: return PS_Paused;
@@ -152,6 +216,9 @@ double BassEngine::GetMediaPos() {
 
 void BassEngine::SetMediaPos(double seconds) {
     if (!m_stream || m_stream->IsSliding()) return;
+    // Back into a stream that has already handed over: the started follower goes (the
+    // player arms it again).
+    if (m_next && m_next->HasJoined()) CancelNext();
     if (!m_stream->SetPosition(std::max(0.0, seconds)))
         TRACE("@1 BassEngine::SetMediaPos. %d\r\n", AudioLibrary::GetLastError());
 }
@@ -172,6 +239,7 @@ void BassEngine::ApplyVolume(int volume) {
     if (m_stream && !m_stream->IsSliding()) {
         if (!m_stream->SetVolume(m_volume / 100.0f)) SetError("BassEngine::SetVolume");
     }
+    if (m_next) m_next->SetVolume(m_volume / 100.0f);
 }
 
 void BassEngine::SetMute(bool mute) {
@@ -198,6 +266,7 @@ void BassEngine::FadeOut(double seconds) {
         return;
     }
     if (!m_stream) return;
+    CancelNext();
     m_fading = true;
     int ms = static_cast<int>(seconds * 1000.0);
     m_stream->SlideVolume(0.0f, ms);
@@ -218,8 +287,20 @@ void BassEngine::OnMessage(int msg, std::intptr_t param1, std::intptr_t param2) 
     if (msg != kMsgEndSync || param1 != 1) return;
     // Only the end of the medium still open counts: a stream closed (or replaced) after
     // its notice was posted must not move the player on.
+    if (m_next && static_cast<uint64_t>(param2) == m_next->Generation()) m_nextEnded = true;
     if (!m_stream || m_endSync == 0 || static_cast<uint64_t>(param2) != m_endSync) return;
     Send(MPE_ReachedEnd);
+}
+
+bool BassEngine::ApplyEqualizer(AudioStream& stream) {
+    stream.RemoveEqualizer();
+    for (int band = 0; band < BandCount(m_eqMode); ++band) {
+        if (!stream.SetEqualizerBand(band, BandParams(m_eqMode, band, m_bands[band]))) {
+            stream.RemoveEqualizer();
+            return false;
+        }
+    }
+    return true;
 }
 
 void BassEngine::SetEqualizerMode(int mode) {
@@ -228,19 +309,19 @@ void BassEngine::SetEqualizerMode(int mode) {
         m_hasEffect = false;
     }
     m_eqMode = mode;
+    if (m_next) ApplyEqualizer(*m_next);
     if (mode == 0 || !m_stream) return;
-    for (int band = 0; band < BandCount(mode); ++band) {
-        if (!m_stream->SetEqualizerBand(band, BandParams(mode, band, m_bands[band]))) {
-            SetError("BassEngine::SetEqualizerMode BASS_ChannelSetFX");
-            m_stream->RemoveEqualizer();
-            return;
-        }
+    if (!ApplyEqualizer(*m_stream)) {
+        SetError("BassEngine::SetEqualizerMode BASS_ChannelSetFX");
+        return;
     }
     m_hasEffect = true;
 }
 
 void BassEngine::ApplyBand(int band) {
-    if (!m_stream || !m_hasEffect || band < 0 || band >= BandCount(m_eqMode)) return;
+    if (band < 0 || band >= BandCount(m_eqMode)) return;
+    if (m_next) m_next->SetEqualizerBand(band, BandParams(m_eqMode, band, m_bands[band]));
+    if (!m_stream || !m_hasEffect) return;
     m_stream->SetEqualizerBand(band, BandParams(m_eqMode, band, m_bands[band]));
 }
 

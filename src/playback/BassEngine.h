@@ -8,11 +8,12 @@
 
 #include "core/Receiver.h"
 #include "core/VectorTransmitter.h"
+#include "playback/GaplessEngine.h"
 #include "playback/MediaPlayerEngine.h"
 
 class AudioStream;
 
-class BassEngine : public MediaPlayerEngine, public EngineTickable, private Receiver {
+class BassEngine : public MediaPlayerEngine, public EngineTickable, public GaplessEngine, private Receiver {
 public:
     BassEngine();
     ~BassEngine() override;
@@ -58,6 +59,13 @@ public:
     void OnSize(int, int, int, int) override {}
     int GetSoundData(MediaEngineSoundData kind, void* buffer, unsigned size) override;
 
+    // GaplessEngine: the prepared stream follows the open one in the audio layer.
+    bool IsGapless() override { return true; }
+    bool PrepareNext(const std::string& location) override;
+    void CancelNext() override;
+    std::string GetPreparedLocation() override { return m_nextLocation; }
+    bool TakePrepared(const std::string& location) override;
+
     // The private message carrying an end notice: param1 1, param2 the stream generation.
     static constexpr int kMsgEndSync = 1579;
 
@@ -68,6 +76,10 @@ private:
     void Send(MediaPlayerEngineEvent event);
     void ApplyBand(int band);
     void ApplyVolume(int volume);
+    // Opens a stream for playback (a module when no stream opens) with the end notice,
+    // volume and equalizer of this engine.
+    std::unique_ptr<AudioStream> OpenStream(const std::string& location, bool* isModule);
+    bool ApplyEqualizer(AudioStream& stream);
 
     bool m_hasInstance = false;
     // The message-only "window": the end callback posts here from the audio thread and
@@ -76,6 +88,11 @@ private:
     std::unique_ptr<AudioStream> m_stream;
     bool m_isModule = false;
     uint64_t m_endSync = 0;  // generation of the stream whose end we wait for; 0 none
+    // The prepared next medium, linked to follow m_stream.
+    std::unique_ptr<AudioStream> m_next;
+    std::string m_nextLocation;
+    bool m_nextIsModule = false;
+    bool m_nextEnded = false;  // its end came before it was taken over
     std::string m_location;
     EventTarget* m_target = nullptr;
     VideoWindow m_window = 0;

@@ -35,6 +35,22 @@ int FadeBassEngine::Open(const std::string& location) {
     return Current().Open(location);
 }
 
+bool FadeBassEngine::PrepareNext(const std::string& location) {
+    if (!IsGapless() || m_state[m_index] != SS_Playing) return false;
+    return Current().PrepareNext(location);
+}
+
+void FadeBassEngine::CancelNext() {
+    for (auto& e : m_engines) e->CancelNext();
+}
+
+bool FadeBassEngine::TakePrepared(const std::string& location) {
+    if (!Current().TakePrepared(location)) return false;
+    TRACE("@2 FadeBassEngine::TakePrepared. Engine: %d File: %s\r\n", m_index, location.c_str());
+    m_earlyEndSent = false;
+    return true;
+}
+
 void FadeBassEngine::Close() {
     if (m_enabled) {
         Current().FadeOut(m_endMs / 1000.0);
@@ -100,6 +116,7 @@ void FadeBassEngine::SetConfig(int id, int value) {
         return;
     }
     if (!m_enabled || m_endMs <= 0) CloseOther();
+    else CancelNext();  // cross-fading from now on: no join
 }
 
 int FadeBassEngine::GetConfig(int id) {

@@ -10,9 +10,10 @@
 #include <memory>
 
 #include "playback/BassEngine.h"
+#include "playback/GaplessEngine.h"
 #include "playback/MediaPlayerEngine.h"
 
-class FadeBassEngine : public MediaPlayerEngine, public EventTarget, public EngineTickable {
+class FadeBassEngine : public MediaPlayerEngine, public EventTarget, public EngineTickable, public GaplessEngine {
 public:
     enum SubState { SS_Playing = 0, SS_Closed = 2, SS_FadingOut = 3 };
 
@@ -54,6 +55,14 @@ public:
     VideoWindow GetVideoWindow() override { return m_window; }
     void OnSize(int, int, int, int) override {}
     int GetSoundData(MediaEngineSoundData kind, void* buffer, unsigned size) override;
+
+    // GaplessEngine: joins are made on the current sub-engine while no cross-fade is
+    // made (cross-fade off, or an end time of 0).
+    bool IsGapless() override { return !m_enabled || m_endMs <= 0; }
+    bool PrepareNext(const std::string& location) override;
+    void CancelNext() override;
+    std::string GetPreparedLocation() override { return Current().GetPreparedLocation(); }
+    bool TakePrepared(const std::string& location) override;
 
     // Events of the two sub-engines.
     int OnEvent(MediaPlayerEngineEvent event, int value, MediaPlayerEngine* sender) override;

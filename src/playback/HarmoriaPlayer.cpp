@@ -2,6 +2,7 @@
 
 #include "core/AppMessages.h"
 #include "core/Transmitter.h"
+#include "playback/GaplessEngine.h"
 #include "playback/MediaPlayList.h"
 #include "playback/MediaVisualization.h"
 
@@ -52,6 +53,8 @@ int HarmoriaPlayer::InsertMedia(const std::string& location, int index) {
 int HarmoriaPlayer::OpenTrack(int index) {
     if (!m_list || !m_engine || index < 0 || index >= m_list->GetCount()) return 0;
     m_list->SetPos(index);
+    m_autoDrawn = false;
+    m_refusedNext.clear();
     if (!m_engine->Open(m_list->GetLocation(index))) return 0;
     if (m_bus) m_bus->SendMessage(AMSG_NewTrackStarted, 0, 0);
     return 1;
@@ -110,4 +113,43 @@ int HarmoriaPlayer::OnEvent(MediaPlayerEngineEvent event, int, MediaPlayerEngine
 
 void HarmoriaPlayer::Tick() {
     if (auto* tickable = dynamic_cast<EngineTickable*>(m_engine.get())) tickable->Tick();
+    ArmNext();
+}
+
+void HarmoriaPlayer::ArmNext() {
+    auto* gapless = dynamic_cast<GaplessEngine*>(m_engine.get());
+    if (!gapless || !m_list) return;
+    const std::string prepared = gapless->GetPreparedLocation();
+    std::string want;
+    const MediaPlayState state = m_engine->GetPlayState();
+    const int pos = m_list->GetPos();
+    if ((state == PS_Playing || state == PS_Paused) && pos >= 0 && gapless->IsGapless()) {
+        const double length = m_engine->GetMediaLength();
+        if (length > 0 && length - m_engine->GetMediaPos() <= kArmLeadSeconds) {
+            int next = -1;
+            // At the end of an "Auto Continue" list the next index is a track drawn from
+            // the library and appended: that happens once per track, not on every tick.
+            const bool draws = m_list->GetMode() == PLM_AutoContinue && pos == m_list->GetCount() - 1;
+            if (!draws) {
+                next = m_list->GetNextIndex(pos);
+            } else if (!m_autoDrawn) {
+                m_autoDrawn = true;
+                next = m_list->GetNextIndex(pos);
+            }
+            if (next >= 0) want = m_list->GetLocation(next);
+        }
+    }
+    if (want == prepared) return;
+    if (want.empty()) {
+        gapless->CancelNext();
+        return;
+    }
+    if (want == m_refusedNext) {
+        if (!prepared.empty()) gapless->CancelNext();
+        return;
+    }
+    if (!gapless->PrepareNext(want)) {
+        m_refusedNext = want;
+        gapless->CancelNext();
+    }
 }

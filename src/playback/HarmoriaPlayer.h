@@ -35,11 +35,22 @@ public:
     MediaVisualization* GetVisualization() override { return m_vis.get(); }
 
     int OnEvent(MediaPlayerEngineEvent event, int value, MediaPlayerEngine* sender) override;
-    // Drives the engine's timers and queued notices.
+    // Drives the engine's timers and queued notices, and keeps the next item of the list
+    // prepared in a gapless engine once the current one is within kArmLeadSeconds of its
+    // end: armed when the list has a next item, armed anew when an edit or a mode change
+    // makes it another, dropped when there is none.
     void Tick() override;
 
+    static constexpr double kArmLeadSeconds = 10.0;
+
 private:
+    void ArmNext();
+
     Transmitter* m_bus;
+    // Per opened track: "Auto Continue" draws its next track (appending it) only once,
+    // and a location the engine refused to prepare is not tried again.
+    bool m_autoDrawn = false;
+    std::string m_refusedNext;
     std::unique_ptr<MediaPlayerEngine> m_engine;
     std::unique_ptr<MediaPlayList> m_list;
     std::unique_ptr<MediaVisualization> m_vis;

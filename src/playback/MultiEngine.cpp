@@ -39,6 +39,10 @@ bool MultiEngine::TryOpen(MediaPlayerEngine& engine, const std::string& location
 
 int MultiEngine::Open(const std::string& location) {
     TRACE("@2MultiEngine::Open URL: %s\r\n", location.c_str());
+    if (TakePrepared(location)) {
+        TRACE("@2MultiEngine::Open [END] Selected Engine: %s (prepared)\r\n", GetEngineName().c_str());
+        return 1;
+    }
     Close();
     MediaPlayerEngine* opened = nullptr;
     for (auto& e : m_engines) {
@@ -133,6 +137,38 @@ void MultiEngine::SetVideoWindow(VideoWindow window) {
 
 void MultiEngine::OnSize(int x, int y, int width, int height) {
     for (auto& e : m_engines) e->OnSize(x, y, width, height);
+}
+
+bool MultiEngine::IsGapless() {
+    GaplessEngine* g = ActiveGapless();
+    return g && g->IsGapless();
+}
+
+bool MultiEngine::PrepareNext(const std::string& location) {
+    GaplessEngine* g = ActiveGapless();
+    if (!g || !g->IsGapless()) return false;
+    // Only where Open would have put it: the first engine that says it plays it.
+    for (auto& e : m_engines) {
+        if (e->CanPlay(location) && e->IsEnabled()) {
+            if (e.get() != m_active) return false;
+            return g->PrepareNext(location);
+        }
+    }
+    return false;
+}
+
+void MultiEngine::CancelNext() {
+    if (GaplessEngine* g = ActiveGapless()) g->CancelNext();
+}
+
+std::string MultiEngine::GetPreparedLocation() {
+    GaplessEngine* g = ActiveGapless();
+    return g ? g->GetPreparedLocation() : std::string();
+}
+
+bool MultiEngine::TakePrepared(const std::string& location) {
+    GaplessEngine* g = ActiveGapless();
+    return g && g->TakePrepared(location);
 }
 
 int MultiEngine::OnEvent(MediaPlayerEngineEvent event, int value, MediaPlayerEngine* sender) {

@@ -4,10 +4,11 @@
 #include <memory>
 #include <vector>
 
+#include "playback/GaplessEngine.h"
 #include "playback/MediaPlayerEngine.h"
 #include "playback/NullEngine.h"
 
-class MultiEngine : public MediaPlayerEngine, public EventTarget, public EngineTickable {
+class MultiEngine : public MediaPlayerEngine, public EventTarget, public EngineTickable, public GaplessEngine {
 public:
     MultiEngine();
     ~MultiEngine() override;
@@ -54,12 +55,22 @@ public:
     void OnSize(int x, int y, int width, int height) override;
     int GetSoundData(MediaEngineSoundData kind, void* buffer, unsigned size) override;
 
+    // GaplessEngine, through the active engine. A location is prepared only when the
+    // engine that would open it is the active one; Open of the prepared location takes
+    // it over without closing first.
+    bool IsGapless() override;
+    bool PrepareNext(const std::string& location) override;
+    void CancelNext() override;
+    std::string GetPreparedLocation() override;
+    bool TakePrepared(const std::string& location) override;
+
     // EventTarget
     int OnEvent(MediaPlayerEngineEvent event, int value, MediaPlayerEngine* sender) override;
 
 private:
     MediaPlayerEngine& Active() { return m_active ? *m_active : m_none; }
     bool TryOpen(MediaPlayerEngine& engine, const std::string& location);
+    GaplessEngine* ActiveGapless() const { return dynamic_cast<GaplessEngine*>(m_active); }
 
     std::vector<std::unique_ptr<MediaPlayerEngine>> m_engines;
     MediaPlayerEngine* m_active = nullptr;

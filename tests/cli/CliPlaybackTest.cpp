@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "playback/GaplessTestSupport.h"
 #include "playback/PlaybackTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -55,6 +56,41 @@ TEST_F(CliPlaybackTest, RenderCrossFadesIntoTheNextFile) {
     EXPECT_NEAR(0.5, B(3.0), 0.05);  // both heard at once
     EXPECT_LT(A(4.6), 0.01);
     EXPECT_NEAR(0.5, B(5.0), 0.05);
+}
+
+TEST_F(CliPlaybackTest, RenderJoinsTheNextFileWithoutAGap) {
+    // One continuous tone cut in two 5-s halves: rendered one after the other without a
+    // cross-fade they give the tone back, 10 s long, with nothing missing or doubled at
+    // the join (MP3 halves carry the encoder's delay and padding in their LAME header).
+    struct Case {
+        const char* ext;
+        std::vector<std::string> codec;
+        // From the ideal tone: one sample missing or doubled at the join puts the
+        // second half 0.03 off; the MP3 decoder's own error stays below 0.02.
+        double maxError;
+        // Largest step between two samples against the tone's: the MP3 decoder's first
+        // frames overshoot a little, at the join as at the start.
+        double stepFactor;
+    } cases[] = {
+        {"flac", {}, 1e-3, 1.05},
+        {"mp3", {"-c:a", "libmp3lame", "-b:a", "192k"}, 0.025, 1.2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ext);
+        std::string a = dir.file(std::string("a.") + c.ext), b = dir.file(std::string("b.") + c.ext);
+        ASSERT_TRUE(gapless::MakeTonePart(a, 0.0, 5.0, 44100, c.codec));
+        ASSERT_TRUE(gapless::MakeTonePart(b, 5.0, 5.0, 44100, c.codec));
+        std::string out = dir.file(std::string("joined-") + c.ext + ".wav"), json;
+        ASSERT_EQ(0, Cli({"render", a, "--out", out, "--next", b}, &json));
+        WavData wav = Wav(out);
+        gapless::Join join = gapless::Measure(wav);
+        SCOPED_TRACE(::testing::PrintToString(join));
+        EXPECT_LE(join.longestSilence, 0.001);
+        EXPECT_NEAR(10.0, join.soundSeconds, 1152.0 / 44100);
+        EXPECT_NEAR(10.0, nlohmann::json::parse(json)["seconds"].get<double>(), 1152.0 / 44100);
+        EXPECT_LE(join.maxStep, join.toneStep * c.stepFactor);
+        EXPECT_LE(join.maxError, c.maxError);
+    }
 }
 
 TEST_F(CliPlaybackTest, RenderAppliesVolumeEqualizerStartAndLength) {

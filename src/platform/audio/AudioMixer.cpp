@@ -143,16 +143,47 @@ void AudioMixer::RenderBlock(size_t frames) {
     const int64_t out = m_written;
     size_t covered = 0;
     bool first = true;  // nothing in the mix yet
+    m_joins.clear();
+    // Mixes one playing stream (its mutex held) from its start within the block on. A
+    // stream that runs out hands the rest of the block to its follower, which starts
+    // at the very next output frame.
+    auto mixOne = [&](AudioStream::Impl& s) {
+        s.mixedBlock = out;
+        const size_t offset = static_cast<size_t>(std::clamp<int64_t>(s.startAt - out, 0, static_cast<int64_t>(frames)));
+        if (offset < frames) {
+            size_t got = s.MixInto(mix + offset * ch, frames - offset, out + static_cast<int64_t>(offset), first);
+            if (first && got > 0) {
+                std::fill(mix, mix + offset * ch, 0.0f);
+                std::fill(mix + (offset + got) * ch, mix + frames * ch, 0.0f);
+                first = false;
+            }
+            covered = std::max(covered, offset + got);
+        }
+        if (s.drained && s.follower) {
+            std::shared_ptr<AudioStream::Impl> next = std::move(s.follower);
+            std::lock_guard<std::mutex> lock(next->mutex);
+            if (!next->gone && next->state != AudioChannelState::Playing) {
+                next->state = AudioChannelState::Playing;
+                next->joined = true;
+                next->startAt = s.endAt;
+                m_joins.push_back(std::move(next));
+            }
+        }
+    };
     for (auto& s : m_work) {
         std::lock_guard<std::mutex> lock(s->mutex);
-        if (s->state != AudioChannelState::Playing) continue;
-        size_t got = s->MixInto(mix, frames, out, first);
-        if (first && got > 0) {
-            std::fill(mix + got * ch, mix + frames * ch, 0.0f);
-            first = false;
-        }
-        covered = std::max(covered, got);
+        if (s->state != AudioChannelState::Playing || s->mixedBlock == out) continue;
+        mixOne(*s);
     }
+    // Followers started above that the loop had already passed (or that were not in
+    // it); each may start its own follower in turn.
+    for (size_t i = 0; i < m_joins.size(); ++i) {
+        std::shared_ptr<AudioStream::Impl> s = m_joins[i];
+        std::lock_guard<std::mutex> lock(s->mutex);
+        if (s->state != AudioChannelState::Playing || s->mixedBlock == out) continue;
+        mixOne(*s);
+    }
+    m_joins.clear();
     if (first) std::fill(mix, mix + frames * ch, 0.0f);
     if (!m_stepped && m_sink->TrimsTail()) frames = covered;
     if (frames == 0) return;

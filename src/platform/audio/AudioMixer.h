@@ -62,4 +62,5 @@ private:
     // Scratch of the thread that renders (the mixer thread, or Advance's caller).
     std::vector<std::shared_ptr<AudioStream::Impl>> m_work;
     std::vector<float> m_mix;
+    std::vector<std::shared_ptr<AudioStream::Impl>> m_joins;  // followers started this block
 };

@@ -42,13 +42,13 @@ void AudioStream::Impl::Process(float* buf, size_t frames, int64_t outStart) {
     const size_t ch = static_cast<size_t>(channels);
     if (outStart < 0 || slideEnd <= slideStart || outStart >= slideEnd ||
         outStart + static_cast<int64_t>(frames) <= slideStart) {
-        float v = outStart < 0 ? volTo : VolumeAt(outStart);
+        float v = (outStart < 0 ? volTo : VolumeAt(outStart)) * gain;
         if (v != 1.0f)
             for (size_t i = 0; i < frames * ch; ++i) buf[i] *= v;
         return;
     }
     for (size_t i = 0; i < frames; ++i) {
-        float v = VolumeAt(outStart + static_cast<int64_t>(i));
+        float v = VolumeAt(outStart + static_cast<int64_t>(i)) * gain;
         for (size_t c = 0; c < ch; ++c) buf[i * ch + c] *= v;
     }
 }
@@ -150,6 +150,13 @@ AudioStream::AudioStream(std::shared_ptr<Impl> impl) : d(std::move(impl)) {}
 
 AudioStream::~AudioStream() {
     if (auto mixer = d->mixer.lock()) mixer->Remove(d.get());
+    {
+        // A block being mixed still holds this stream: it must neither start its
+        // follower nor be started as one.
+        std::lock_guard<std::mutex> lock(d->mutex);
+        d->follower.reset();
+        d->gone = true;
+    }
     std::lock_guard<std::recursive_mutex> lock(d->callbackMutex);
     d->freed = true;
     d->onEnd = nullptr;
@@ -227,6 +234,11 @@ bool AudioStream::Play(bool restart) {
                 return false;
             }
             d->ResetPlayback(0);
+        }
+        // A stream started by a join keeps its place; any other starts with the next block.
+        if (d->state != AudioChannelState::Playing) {
+            d->startAt = 0;
+            d->joined = false;
         }
         d->state = AudioChannelState::Playing;
     }
@@ -325,6 +337,41 @@ bool AudioStream::IsSliding() const {
     int64_t heard = mixer->Heard();
     std::lock_guard<std::mutex> lock(d->mutex);
     return d->slideEnd > d->slideStart && heard < d->slideEnd;
+}
+
+bool AudioStream::SetFollower(AudioStream* next) {
+    if (next && (next == this || next->d->decodeOnly || d->decodeOnly ||
+                 next->d->mixer.lock() != d->mixer.lock())) {
+        AudioLibrary::SetLastError(AE_ILLPARAM);
+        return false;
+    }
+    if (next) {
+        std::lock_guard<std::mutex> lock(next->d->mutex);
+        if (next->d->state == AudioChannelState::Playing) {
+            AudioLibrary::SetLastError(AE_ALREADY);
+            return false;
+        }
+        next->d->decoder.Prefetch();
+    }
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->follower = next ? next->d : nullptr;
+    AudioLibrary::SetLastError(AE_OK);
+    return true;
+}
+
+bool AudioStream::HasJoined() const {
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->joined;
+}
+
+void AudioStream::SetGain(float gain) {
+    std::lock_guard<std::mutex> lock(d->mutex);
+    d->gain = std::isfinite(gain) && gain >= 0.0f ? gain : 1.0f;
+}
+
+float AudioStream::GetGain() const {
+    std::lock_guard<std::mutex> lock(d->mutex);
+    return d->gain;
 }
 
 AudioChannelInfo AudioStream::GetInfo() const { return d->info; }

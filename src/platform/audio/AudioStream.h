@@ -87,6 +87,20 @@ public:
     bool SlideVolume(float target, int milliseconds);
     bool IsSliding() const;
 
+    // Gapless playback: `next`, a stream of the same layer that is not playing, starts
+    // at the output frame right after this stream's last one, inside the same block:
+    // no silence and no overlap between them, whatever the block size. Its first
+    // frames are decoded now, so the join costs the output thread no file reading.
+    // nullptr removes the link. The link ends when it starts `next`.
+    bool SetFollower(AudioStream* next);
+    // True once this stream was started by its predecessor's end.
+    bool HasJoined() const;
+
+    // A fixed gain on top of the volume (linear; above 1 boosts): the medium's loudness
+    // correction. 1 by default; negative or non-finite values count as 1.
+    void SetGain(float gain);
+    float GetGain() const;
+
     AudioChannelInfo GetInfo() const;
 
     // Peak levels of the last 20 ms heard: left in the low word, right in the high

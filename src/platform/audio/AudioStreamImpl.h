@@ -40,6 +40,7 @@ struct AudioStream::Impl {
     // Volume, with slides on the output clock (frames).
     float volFrom = 1.0f, volTo = 1.0f;
     int64_t slideStart = 0, slideEnd = 0;
+    float gain = 1.0f;  // loudness correction, applied with the volume
 
     // What this stream put into the mix, by output frame, for levels, samples and FFT.
     std::vector<float> history;
@@ -47,6 +48,18 @@ struct AudioStream::Impl {
     std::unique_ptr<FftwRealFft> fft;
 
     std::vector<float> scratch;
+
+    // Gapless joins. `follower` starts playing at the output frame right after this
+    // stream's last one (the link ends then). Lock order: a stream's mutex before its
+    // follower's. `joined`: this stream was started so, not by Play. `startAt`: output
+    // frame where its first frame goes (mid-block after a join). `mixedBlock`: output
+    // frame of the block it was last mixed into, so a join never mixes it twice.
+    // `gone`: its AudioStream was destroyed; a join must not start it.
+    std::shared_ptr<Impl> follower;
+    bool joined = false;
+    bool gone = false;
+    int64_t startAt = 0;
+    int64_t mixedBlock = -1;
 
     // End callback; its own lock so that a callback never runs after the stream's
     // destruction returned.

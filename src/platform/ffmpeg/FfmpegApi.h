@@ -13,7 +13,7 @@ extern "C" {
 }
 
 #define HARMORIA_FFMPEG_AVUTIL(X)                                                                        \
-    X(av_dict_set) X(av_dict_free) X(av_frame_alloc) X(av_frame_free) X(av_frame_unref) X(av_rescale_q) \
+    X(av_dict_set) X(av_dict_get) X(av_dict_free) X(av_frame_alloc) X(av_frame_free) X(av_frame_unref) X(av_rescale_q) \
     X(av_sample_fmt_is_planar) X(av_get_packed_sample_fmt) X(av_channel_layout_default)                  \
     X(av_channel_layout_copy) X(av_channel_layout_uninit) X(av_log_set_callback) X(av_log_format_line2) X(av_max_alloc)
 #define HARMORIA_FFMPEG_AVCODEC(X)                                                                      \

@@ -200,12 +200,38 @@ FfmpegAudioDecoder::Result FfmpegAudioDecoder::Open(const std::string& path, boo
         }
     } else if (streamKnows) {
         m_length = stream->duration * av_q2d(stream->time_base);
+        // An Ogg Opus stream's duration counts the pre-skip (48 kHz samples) that its
+        // decoder drops.
+        if (stream->codecpar->codec_id == AV_CODEC_ID_OPUS && m_info.format == "ogg" &&
+            stream->codecpar->initial_padding > 0)
+            m_length -= stream->codecpar->initial_padding / 48000.0;
     } else if (formatKnows) {
         m_length = m_fmt->duration / static_cast<double>(AV_TIME_BASE);
     }
+    // An AAC encoder pads its last frame, and the MP4 demuxer drops only the start's
+    // priming samples: the real end comes from the edit list (the stream's duration)
+    // or, in files without one, from the sample count of the iTunSMPB tag.
+    m_endFrame = -1;
+    m_outPos = 0;
+    const bool mp4Aac = stream->codecpar->codec_id == AV_CODEC_ID_AAC && m_info.format.rfind("mov,", 0) == 0;
+    if (mp4Aac) {
+        if (int64_t samples = ITunesSampleCount(); samples > 0) m_length = static_cast<double>(samples) / m_info.sampleRate;
+    }
     if (m_length < 0) m_length = 0;
     m_lengthFrames = static_cast<int64_t>(m_length * m_outRate + 0.5);
+    if (mp4Aac && m_length > 0) m_endFrame = m_lengthFrames;
     return Ok;
+}
+
+int64_t FfmpegAudioDecoder::ITunesSampleCount() const {
+    const AVDictionaryEntry* e = Ff().av_dict_get(m_fmt->metadata, "iTunSMPB", nullptr, 0);
+    if (!e) e = Ff().av_dict_get(m_fmt->streams[m_stream]->metadata, "iTunSMPB", nullptr, 0);
+    if (!e || !e->value) return -1;
+    // " 00000000 PRIMING PADDING SAMPLECOUNT ...", all hexadecimal.
+    unsigned priming = 0, padding = 0;
+    unsigned long long samples = 0;
+    if (std::sscanf(e->value, " %*x %x %x %llx", &priming, &padding, &samples) != 3) return -1;
+    return samples > 0 && samples < (1ull << 40) ? static_cast<int64_t>(samples) : -1;
 }
 
 // The encoder delay and padding of an MP3 from the LAME tag in its first frame (after
@@ -325,11 +351,13 @@ bool FfmpegAudioDecoder::Seek(double seconds) {
     m_flushing = m_ended = m_swrDrained = false;
     m_skip = 0;
     m_seekTarget = target;
+    m_outPos = target;
     return true;
 }
 
 size_t FfmpegAudioDecoder::Read(float* out, size_t frames) {
     if (!m_fmt) return 0;
+    if (m_endFrame >= 0) frames = static_cast<size_t>(std::clamp<int64_t>(m_endFrame - m_outPos, 0, static_cast<int64_t>(frames)));
     const size_t ch = static_cast<size_t>(m_outChannels);
     size_t done = 0;
     while (done < frames) {
@@ -343,7 +371,14 @@ size_t FfmpegAudioDecoder::Read(float* out, size_t frames) {
         m_pendingPos += n;
         done += n;
     }
+    m_outPos += static_cast<int64_t>(done);
     return done;
+}
+
+bool FfmpegAudioDecoder::Prefetch() {
+    if (!m_fmt) return false;
+    if (m_pending.size() / static_cast<size_t>(m_outChannels) > m_pendingPos) return true;
+    return DecodeMore();
 }
 
 bool FfmpegAudioDecoder::DecodeMore() {

@@ -44,6 +44,9 @@ public:
 
     // Up to `frames` frames into `out`; fewer only at the end. 0 at the end.
     size_t Read(float* out, size_t frames);
+    // Decodes the next frames ahead when none wait, so the next Read starts without
+    // touching the file. false at the end.
+    bool Prefetch();
     // Positions exactly (decodes from the preceding seek point and drops the excess).
     bool Seek(double seconds);
     // Exact length in seconds.
@@ -61,6 +64,8 @@ private:
     double ScanLength();
     double DecodeLength();
     static bool ReadLameTag(const std::string& path, int* delay, int* padding);
+    // The sample count an iTunSMPB tag gives, or -1.
+    int64_t ITunesSampleCount() const;
     void Close();
 
     AVFormatContext* m_fmt = nullptr;
@@ -94,6 +99,10 @@ private:
     };
     FloatBuffer m_pending;
     size_t m_pendingPos = 0;
+    // An AAC stream in MP4 ends where its edit list or iTunSMPB says, not with the
+    // encoder's padding of its last frame: output frame of that end, -1 when unlimited.
+    int64_t m_endFrame = -1;
+    int64_t m_outPos = 0;       // output frame of the next frame Read gives
     int64_t m_skip = 0;         // frames still to drop after a seek
     int64_t m_seekTarget = -1;  // output frame wanted after a seek, until the first frame
     double m_length = 0;
