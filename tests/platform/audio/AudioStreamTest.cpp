@@ -149,6 +149,33 @@ TEST_F(AudioStreamTest, VbrMp3WithoutHeaderGetsExactLength) {
     EXPECT_NEAR(s->GetLength(), length, 1e-9);
 }
 
+// Lossy encoders prime their decoders and pad the last frame; each format says by how
+// much, and decoding gives exactly the samples that were encoded (gapless joins rely on
+// it), with a length that says so.
+TEST_F(AudioStreamTest, LossyFormatsGiveExactlyTheEncodedSamples) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        size_t frames;
+    } cases[] = {
+        {"g.mp3", {"-c:a", "libmp3lame", "-b:a", "192k"}, 220500},  // the LAME header
+        {"g.m4a", {"-c:a", "aac"}, 220500},                         // the MP4 edit list
+        // An iTunSMPB tag's sample count (0x30A04) ends the stream before the edit list.
+        {"smpb.m4a",
+         {"-c:a", "aac", "-movflags", "use_metadata_tags", "-metadata",
+          "iTunSMPB= 00000000 00000400 000002AC 0000000000030A04 00000000 00000000"},
+         0x30A04},
+        {"g.opus", {"-c:a", "libopus"}, 220500},  // the pre-skip; 48 kHz resampled
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir->file(c.name);
+        ASSERT_TRUE(MakeTone(path, 441, 5.0, -6.0, c.args));
+        EXPECT_NEAR(AudioStream::ProbeLength(path), c.frames / 44100.0, 1e-6);
+        EXPECT_EQ(DecodeAll(path).size() / 2, c.frames);
+    }
+}
+
 // Seeking decodes from the preceding seek point and drops the excess: the samples after
 // a seek are those at that time in an uninterrupted decode.
 TEST_F(AudioStreamTest, SeekIsSampleExact) {
