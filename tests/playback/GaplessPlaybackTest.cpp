@@ -257,6 +257,26 @@ TEST_F(GaplessPlaybackTest, SeekPauseAndStopKeepTheJoinRight) {
     }
 }
 
+TEST_F(GaplessPlaybackTest, PlayingAcrossTheJoinUntilItIsTakenOver) {
+    const std::string a = File("a.flac"), b = File("b.flac");
+    Rig rig("");
+    rig.player.Enqueue(a);
+    rig.player.Enqueue(b);
+    rig.player.Start();
+    rig.Run(0.05);
+    ASSERT_EQ(b, rig.Prepared());
+    rig.Engine().SetMediaPos(4.9);
+    // The output runs past the join before the player hears of the first item's end.
+    AudioLibrary::Advance(0.2);
+    EXPECT_EQ(a, rig.Engine().GetLocation());
+    EXPECT_EQ(PS_Playing, rig.Engine().GetPlayState());
+    rig.Run(0.01);
+    EXPECT_EQ(b, rig.Engine().GetLocation());
+    EXPECT_EQ(1, rig.List().GetPos());
+    EXPECT_EQ(PS_Playing, rig.Engine().GetPlayState());
+    EXPECT_NEAR(0.11, rig.Engine().GetMediaPos(), 0.005);
+}
+
 TEST_F(GaplessPlaybackTest, NothingIsArmedWhileCrossFading) {
     Rig rig("");
     rig.player.Enqueue(File("a.flac"));
