@@ -210,16 +210,21 @@ FfmpegAudioDecoder::Result FfmpegAudioDecoder::Open(const std::string& path, boo
     }
     // An AAC encoder pads its last frame, and the MP4 demuxer drops only the start's
     // priming samples: the real end comes from the edit list (the stream's duration)
-    // or, in files without one, from the sample count of the iTunSMPB tag.
+    // or, in files without one, from the sample count of the iTunSMPB tag. A length
+    // measured otherwise (fragments without a duration) doesn't cut the stream.
     m_endFrame = -1;
     m_outPos = 0;
-    const bool mp4Aac = stream->codecpar->codec_id == AV_CODEC_ID_AAC && m_info.format.rfind("mov,", 0) == 0;
-    if (mp4Aac) {
-        if (int64_t samples = ITunesSampleCount(); samples > 0) m_length = static_cast<double>(samples) / m_info.sampleRate;
+    bool exactEnd = false;
+    if (stream->codecpar->codec_id == AV_CODEC_ID_AAC && m_info.format.rfind("mov,", 0) == 0) {
+        exactEnd = streamKnows;
+        if (int64_t samples = ITunesSampleCount(); samples > 0) {
+            m_length = static_cast<double>(samples) / m_info.sampleRate;
+            exactEnd = true;
+        }
     }
     if (m_length < 0) m_length = 0;
     m_lengthFrames = static_cast<int64_t>(m_length * m_outRate + 0.5);
-    if (mp4Aac && m_length > 0) m_endFrame = m_lengthFrames;
+    if (exactEnd && m_length > 0) m_endFrame = m_lengthFrames;
     return Ok;
 }
 
