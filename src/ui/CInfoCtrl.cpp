@@ -1,5 +1,6 @@
 #include "ui/CInfoCtrl.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -21,6 +24,8 @@
 #include "info/InfoDownloadManager.h"
 #include "info/LocalPictureManager.h"
 #include "library/SQLManager.h"
+#include "playback/MediaPlayer.h"
+#include "playback/MediaPlayerEngine.h"
 #include "ui/QtSkinColor.h"
 #include "ui/UiResources.h"
 
@@ -77,6 +82,16 @@ InfoPaneModel::Sources CInfoCtrl::AppSources() {
         PrgAPI* api = PrgAPI::InstanceIfExists();
         return api ? api->GetOption(OPT_IM_ActivationDelay) : 3;
     };
+    s.playPosition = [](const FullTrackRecord& t) -> long long {
+        PrgAPI* api = PrgAPI::InstanceIfExists();
+        if (!api || !api->HasMediaPlayer() || t.track.location.empty()) return -1;
+        MediaPlayerEngine* engine = api->GetMediaPlayer()->GetEngine();
+        if (!engine) return -1;
+        const MediaPlayState state = engine->GetPlayState();
+        if (state != PS_Playing && state != PS_Paused && state != PS_Stalled) return -1;
+        if (engine->GetLocation() != t.track.location) return -1;
+        return static_cast<long long>(engine->GetMediaPos() * 1000.0);
+    };
     return s;
 }
 
@@ -113,6 +128,8 @@ CInfoCtrl::CInfoCtrl(InfoPaneModel::Sources sources, QWidget* parent)
     connect(&m_refreshTimer, &QTimer::timeout, this, &CInfoCtrl::ActualRefresh);
     m_activationTimer.setSingleShot(true);
     connect(&m_activationTimer, &QTimer::timeout, this, &CInfoCtrl::RequestMissing);
+    m_lyricsTimer.setInterval(SungLineIntervalMs);
+    connect(&m_lyricsTimer, &QTimer::timeout, this, &CInfoCtrl::ShowSungLine);
     m_stripStyle = m_strip->palette();
     m_titleStyle = m_title->palette();
     m_bodyStyle = m_body->palette();
@@ -164,7 +181,15 @@ void CInfoCtrl::ActualRefresh() {
     ApplyColors();
     m_model.Refresh();
     m_title->setText(Q(m_model.GetTitle()));
+    m_body->setExtraSelections({});
+    m_sungLine = -1;
     m_body->setPlainText(Q(m_model.GetBody()));  // stored texts come from the web: never markup
+    if (m_model.HasSyncedLyrics()) {
+        ShowSungLine();
+        m_lyricsTimer.start();
+    } else {
+        m_lyricsTimer.stop();
+    }
     while (m_stripLayout->count() > 1) {
         QLayoutItem* item = m_stripLayout->takeAt(0);
         delete item->widget();
@@ -189,6 +214,31 @@ void CInfoCtrl::ActualRefresh() {
 }
 
 void CInfoCtrl::RequestMissing() { m_model.RequestMissing(); }
+
+void CInfoCtrl::ShowSungLine() {
+    const int line = m_model.CurrentBodyLine();
+    if (line == m_sungLine) return;
+    m_sungLine = line;
+    const QTextBlock block = line >= 0 ? m_body->document()->findBlockByNumber(line) : QTextBlock();
+    if (!block.isValid()) {
+        m_sungLine = -1;
+        m_body->setExtraSelections({});
+        return;
+    }
+    // A mark of its own: the user's selection and the text cursor stay where they are.
+    QTextEdit::ExtraSelection sung;
+    sung.cursor = QTextCursor(block);
+    sung.cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    const QPalette& colors = m_body->palette();
+    sung.format.setBackground(colors.color(QPalette::Highlight));
+    sung.format.setForeground(colors.color(QPalette::HighlightedText));
+    sung.format.setProperty(QTextFormat::FullWidthSelection, true);
+    m_body->setExtraSelections({sung});
+    // The sung line stays in the middle of the box, unless the text is short enough to show whole.
+    const QRectF at = m_body->document()->documentLayout()->blockBoundingRect(block);
+    QScrollBar* bar = m_body->verticalScrollBar();
+    bar->setValue(static_cast<int>(at.center().y()) - m_body->viewport()->height() / 2);
+}
 
 bool CInfoCtrl::SaveText(const QString& path) const {
     return AtomicFile::Write(path.toStdString(), m_model.GetBody(), 0644);

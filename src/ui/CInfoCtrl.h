@@ -1,7 +1,8 @@
 #pragma once
 // The information pane: pictures of the artist or album, a title line and the best stored
 // text about the shown item (InfoPaneModel decides what). What is missing is asked for from
-// the download manager once the item has stayed on screen for the activation delay.
+// the download manager once the item has stayed on screen for the activation delay. Lyrics
+// with times for their lines show the line sung now while the player plays the track.
 #include <functional>
 #include <memory>
 
@@ -62,6 +63,10 @@ public:
     // The delay the waiting refresh was set with (what is left of it depends on the
     // timer's slack, so it is not asked); -1 when none waits.
     int PendingRefreshMs() const { return m_refreshTimer.isActive() ? m_refreshTimer.interval() : -1; }
+    // The body line (0-based) marked as sung now; -1 when none is.
+    int SungLine() const { return m_sungLine; }
+    // How often the sung line is looked for while timed lyrics are shown.
+    static const int SungLineIntervalMs = 200;
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -69,6 +74,8 @@ protected:
 
 private:
     void ActualRefresh();
+    // Marks the line the player is at and keeps it in view.
+    void ShowSungLine();
     void ApplyColors();
     void ShowPictureMenu(int index, const QPoint& globalPos);
     static InfoPaneModel::Sources AppSources();
@@ -83,5 +90,6 @@ private:
     QWidget* m_strip = nullptr;
     QHBoxLayout* m_stripLayout = nullptr;
     QTextBrowser* m_body = nullptr;
-    QTimer m_refreshTimer, m_activationTimer;
+    QTimer m_refreshTimer, m_activationTimer, m_lyricsTimer;
+    int m_sungLine = -1;
 };

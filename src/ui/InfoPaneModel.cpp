@@ -7,6 +7,15 @@
 namespace {
 // "[Unknown]" and "[Various]" have no pictures.
 bool HasPictures(const std::string& name) { return !name.empty() && name[0] != '['; }
+
+// Stored kind of the lyrics' times.
+constexpr int kSyncedLyrics = 9;
+
+std::string Trimmed(const std::string& s) {
+    const size_t b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
 }  // namespace
 
 void InfoPaneModel::SetItem(FullTrackRecordSP track, int mode) {
@@ -40,6 +49,57 @@ bool InfoPaneModel::LookUpText(int kind) {
     else m_title = artist + " - " + m_track->track.name + " (" + word + ")";
     m_body = std::move(text);
     return true;
+}
+
+std::vector<int> InfoPaneModel::BodyLines(const std::vector<SyncedLyrics::Line>& lines, const std::string& body) {
+    // Lines end as the text box ends its paragraphs: at "\n", "\r\n" or a lone "\r".
+    std::vector<std::string> bodyLines;
+    std::string line;
+    for (size_t i = 0; i < body.size(); ++i) {
+        if (body[i] == '\n' || body[i] == '\r') {
+            if (body[i] == '\r' && i + 1 < body.size() && body[i + 1] == '\n') ++i;
+            bodyLines.push_back(Trimmed(line));
+            line.clear();
+        } else {
+            line += body[i];
+        }
+    }
+    bodyLines.push_back(Trimmed(line));
+    std::vector<int> out;
+    int last = -1;
+    for (const SyncedLyrics::Line& line : lines) {
+        const std::string words = Trimmed(line.text);
+        int found = -1;
+        if (!words.empty()) {
+            const int n = static_cast<int>(bodyLines.size());
+            for (int step = 1; step <= n && found < 0; ++step) {
+                const int at = (last + step) % n;
+                if (bodyLines[size_t(at)] == words) found = at;
+            }
+        }
+        out.push_back(found);
+        if (found >= 0) last = found;
+    }
+    return out;
+}
+
+void InfoPaneModel::LookUpTimes() {
+    std::string times;
+    if (!m_sources.text || !m_sources.text(*m_track, kSyncedLyrics, times)) return;
+    m_synced = SyncedLyrics::Parse(times);
+    m_syncedBodyLine = BodyLines(m_synced, m_body);
+    if (std::none_of(m_syncedBodyLine.begin(), m_syncedBodyLine.end(), [](int line) { return line >= 0; })) {
+        m_synced.clear();
+        m_syncedBodyLine.clear();
+    }
+}
+
+int InfoPaneModel::CurrentBodyLine() const {
+    if (m_synced.empty() || !m_track || !m_sources.playPosition) return -1;
+    const long long ms = m_sources.playPosition(*m_track);
+    if (ms < 0) return -1;
+    const int at = SyncedLyrics::LineAt(m_synced, ms);
+    return at < 0 ? -1 : m_syncedBodyLine[size_t(at)];
 }
 
 void InfoPaneModel::ArtistPictures() {
@@ -76,6 +136,8 @@ void InfoPaneModel::Refresh() {
     m_title.clear();
     m_body.clear();
     m_pictures.clear();
+    m_synced.clear();
+    m_syncedBodyLine.clear();
     m_missing = Missing();
     if (!m_track) return;
     switch (m_mode) {
@@ -97,7 +159,10 @@ void InfoPaneModel::Refresh() {
             AlbumPictures();
             if (m_pictures.empty()) ArtistPictures();
             for (int kind : {4, 3, 5, 2, 1})
-                if (LookUpText(kind)) break;
+                if (LookUpText(kind)) {
+                    if (kind == 4) LookUpTimes();
+                    break;
+                }
             break;
         default: break;
     }

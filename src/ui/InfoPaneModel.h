@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "info/SyncedLyrics.h"
 #include "library/DataRecords.h"
 
 class InfoPaneModel {
@@ -14,7 +15,8 @@ public:
 
     // Where the pane's data comes from (the application's services; tests give their own).
     struct Sources {
-        // Stored text of a kind (1 artist biography, 2 album review, 3-5 track texts).
+        // Stored text of a kind (1 artist biography, 2 album review, 3-5 track texts, 9 the
+        // times of the lyrics' lines).
         std::function<bool(const FullTrackRecord& track, int kind, std::string& text)> text;
         std::function<std::vector<std::string>(const FullTrackRecord& track)> artistPictures;
         std::function<std::vector<std::string>(const FullTrackRecord& track)> albumPictures;
@@ -27,6 +29,8 @@ public:
         std::function<void(int requestKind, const FullTrackRecord& track)> request;
         // The option "Activation delay" in seconds (as stored; none: 3).
         std::function<int()> activationDelay;
+        // Milliseconds into the track when the player has it open (playing or paused), else -1.
+        std::function<long long(const FullTrackRecord& track)> playPosition;
     };
     struct Picture {
         std::string path;
@@ -52,12 +56,23 @@ public:
     const Missing& GetMissing() const { return m_missing; }
     // The item stayed on screen: one request for each missing piece the last refresh noted.
     void RequestMissing() const;
+    // The lyrics shown have times for their lines (stored kind 9, read with the lyrics).
+    bool HasSyncedLyrics() const { return !m_synced.empty(); }
+    // The line of the body (0-based, lines split at "\n") sung now, when the shown track's
+    // lyrics have times and the player has the track open; else -1.
+    int CurrentBodyLine() const;
+    // The body line (0-based) of each timed line, -1 for a line the body does not hold (an
+    // empty one, or one the user removed when editing the lyrics). A line sung more than
+    // once may stand once in the body: the match goes on from the last one and starts over
+    // at the top when nothing follows.
+    static std::vector<int> BodyLines(const std::vector<SyncedLyrics::Line>& lines, const std::string& body);
     // The activation delay in seconds, kept within 1..60.
     static int ActivationDelay(int option);
     int ActivationDelay() const { return ActivationDelay(m_sources.activationDelay ? m_sources.activationDelay() : 3); }
 
 private:
     bool LookUpText(int kind);
+    void LookUpTimes();
     void ArtistPictures();
     void AlbumPictures();
 
@@ -65,6 +80,8 @@ private:
     FullTrackRecordSP m_track;
     int m_mode = None;
     std::string m_title, m_body;
+    std::vector<SyncedLyrics::Line> m_synced;  // of the lyrics in the body
+    std::vector<int> m_syncedBodyLine;
     std::vector<Picture> m_pictures;
     Missing m_missing;
 };

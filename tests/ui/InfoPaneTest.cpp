@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
 
 #include <map>
@@ -35,10 +36,12 @@ struct Store {
         s.kindName = [](int kind) { return kind == 1 ? "Artist Biography" : kind == 2 ? "Album review" : "Lyrics"; };
         s.request = [this](int kind, const FullTrackRecord& t) { requests.push_back({kind, t.track.name}); };
         s.activationDelay = [this] { return delay; };
+        s.playPosition = [this](const FullTrackRecord&) { return position; };
         return s;
     }
     std::vector<std::pair<int, std::string>> requests;  // request kind, track title
     int delay = 3;
+    long long position = -1;  // the player's, in the shown track
 };
 
 std::vector<int> Kinds(const std::vector<std::pair<int, std::string>>& requests) {
@@ -275,4 +278,69 @@ TEST(CInfoCtrl, PictureCommandsWorkOnTheClickedPicture) {
     ASSERT_TRUE(pane.SavePicture(QString::fromStdString(copy)));
     EXPECT_EQ(testsupport::ReadFile(copy), testsupport::ReadFile(store.artistPics[1]));
     EXPECT_FALSE(pane.SavePicture(QString::fromStdString(dir.file("no/such/folder/copy.png"))));
+}
+
+TEST(InfoPaneModel, TimedLinesFindTheirLinesInTheShownLyrics) {
+    struct Case {
+        const char* what;
+        const char* times;
+        const char* body;
+        std::vector<int> lines;
+    } cases[] = {
+        {"same lines", "[00:01.00] One\n[00:02.00] Two\n[00:03.00] ", "One\nTwo", {0, 1, -1}},
+        {"blank lines and ends of the box's own", "[00:01.00]  One \n[00:02.00] Two", "One\r\n\r\nTwo\rThree",
+         {0, 2}},
+        // A chorus written once under two times, and written out twice under one time each.
+        {"chorus once", "[00:01.00][00:05.00] Chorus\n[00:03.00] Verse", "Chorus\nVerse", {0, 1, 0}},
+        {"chorus twice", "[00:01.00] Chorus\n[00:03.00] Verse\n[00:05.00] Chorus", "Chorus\nVerse\nChorus", {0, 1, 2}},
+        {"a line the user took out", "[00:01.00] One\n[00:02.00] Gone\n[00:03.00] Three", "One\nThree", {0, -1, 1}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InfoPaneModel::BodyLines(SyncedLyrics::Parse(c.times), c.body), c.lines) << c.what;
+}
+
+TEST(CInfoCtrl, TheLineSungNowIsMarkedWhileTheTrackPlays) {
+    App();
+    Store store;
+    store.texts = {{1, "bio"}, {4, "First\nSecond\nThird"},
+                   {9, "[00:01.00] First\n[00:02.00] Second\n[00:03.00] Third\n[00:04.00] "}};
+    CInfoCtrl pane(store.Sources(), nullptr);
+    pane.resize(400, 300);
+    pane.show();
+    pane.SetItem(Track(), InfoPaneModel::Track);
+    pane.Refresh(0);
+    EXPECT_EQ(pane.BodyText(), "First\nSecond\nThird");
+    EXPECT_EQ(pane.SungLine(), -1) << "the player does not have the track";
+    auto* body = pane.findChild<QTextBrowser*>();
+    ASSERT_NE(body, nullptr);
+
+    struct Step {
+        long long position;
+        int line;
+    } steps[] = {{500, -1}, {1500, 0}, {2999, 1}, {3000, 2}, {4500, -1}, {2100, 1}, {-1, -1}};
+    for (const Step& s : steps) {
+        store.position = s.position;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pane.SungLine() == s.line; }, 2000)) << s.position;
+        const QList<QTextEdit::ExtraSelection> marks = body->extraSelections();
+        if (s.line < 0) {
+            EXPECT_TRUE(marks.isEmpty()) << s.position;
+        } else {
+            ASSERT_EQ(marks.size(), 1) << s.position;
+            EXPECT_EQ(marks[0].cursor.block().blockNumber(), s.line);
+            EXPECT_EQ(marks[0].cursor.selectedText(), pane.BodyText().split('\n')[s.line]);
+            EXPECT_EQ(marks[0].format.background().color(), body->palette().color(QPalette::Highlight));
+        }
+    }
+
+    // Lyrics without times, or another text shown, mark nothing.
+    store.position = 1500;
+    store.texts.erase(9);
+    pane.Refresh(0);
+    QTest::qWait(3 * CInfoCtrl::SungLineIntervalMs);
+    EXPECT_EQ(pane.SungLine(), -1);
+    store.texts = {{1, "First"}, {9, "[00:01.00] First"}};
+    pane.Refresh(0);
+    QTest::qWait(3 * CInfoCtrl::SungLineIntervalMs);
+    EXPECT_EQ(pane.BodyText(), "First");
+    EXPECT_EQ(pane.SungLine(), -1) << "a biography is not sung";
 }
