@@ -26,6 +26,7 @@
 #include "playback/HarmoriaPlayer.h"
 #include "playback/HttpLinkEngine.h"
 #include "playback/MultiEngine.h"
+#include "playback/ReplayGain.h"
 
 namespace fs = std::filesystem;
 
@@ -78,7 +79,7 @@ std::string Clock(double seconds) {
 
 // ---------------------------------------------------------------------------------------
 int Render(CliContext& ctx) {
-    CliArgs args(ctx.args, {"--out", "--eq", "--volume", "--from", "--seconds", "--next", "--crossfade"});
+    CliArgs args(ctx.args, {"--out", "--eq", "--volume", "--from", "--seconds", "--next", "--crossfade", "--replaygain"});
     if (!args.Error().empty()) return ctx.Usage(args.Error());
     if (args.Positional().size() != 1) return ctx.Usage("needs exactly one FILE");
     const std::string file = args.Positional()[0];
@@ -113,6 +114,10 @@ int Render(CliContext& ctx) {
         if (!next) return ctx.Usage("--crossfade needs --next FILE2");
         crossfade = true;
     }
+    // A render plays the file as it is unless asked for its gains.
+    int gainMode = RGM_Off;
+    if (auto v = args.Value("--replaygain"); v && (gainMode = ReplayGain::ParseMode(*v)) < 0)
+        return ctx.Usage("--replaygain is off, track or album");
     if (!IsReadableFile(file)) return ctx.Fail("cannot read " + file);
     if (next && !IsReadableFile(*next)) return ctx.Fail("cannot read " + *next);
 
@@ -161,6 +166,7 @@ int Render(CliContext& ctx) {
             for (int i = 0; i < 10; ++i) multi.SetConfig(MECO_EqualizerBandStart + i, gains[i]);
         }
         multi.SetVolume(volume);
+        multi.SetConfig(MECO_ReplayGainMode, gainMode);
 
         double total = 0.0;
         if (!multi.Open(file)) {
@@ -241,7 +247,7 @@ int Render(CliContext& ctx) {
     return 0;
 }
 HARMORIA_CLI_COMMAND("render",
-                     "render FILE --out OUT.wav [--eq G0,...,G9] [--volume V] [--from S] [--seconds N] "
+                     "render FILE --out OUT.wav [--eq G0,...,G9] [--volume V] [--from S] [--seconds N] [--replaygain off|track|album] "
                      "[--next FILE2 [--crossfade START,END]]",
                      Render);
 
@@ -273,15 +279,19 @@ void ApplyPlayerSettings(const std::string& home, MediaPlayerEngine& engine) {
     engine.SetConfig(MECO_FadeEnd, read("End", 3000));
     engine.SetConfig(MECO_EqualizerMode, read("Equalizer", 0));
     for (int i = 0; i < 10; ++i) engine.SetConfig(MECO_EqualizerBandStart + i, read("EQ" + std::to_string(i), 50));
+    ReplayGain::Load(settings, engine);
 }
 
 int Play(CliContext& ctx) {
-    CliArgs args(ctx.args, {"--output", "--seconds"});
+    CliArgs args(ctx.args, {"--output", "--seconds", "--replaygain"});
     if (!args.Error().empty()) return ctx.Usage(args.Error());
     const std::vector<std::string>& files = args.Positional();
     if (files.empty()) return ctx.Usage("needs at least one FILE");
     std::string output = args.Value("--output").value_or("default");
     if (output != "null" && output != "default") return ctx.Usage("--output is null or default");
+    int gainMode = -1;  // the home's setting
+    if (auto v = args.Value("--replaygain"); v && (gainMode = ReplayGain::ParseMode(*v)) < 0)
+        return ctx.Usage("--replaygain is off, track or album");
     double limit = -1.0;
     if (auto v = args.Value("--seconds"); v && (!ParseDouble(*v, &limit) || limit <= 0))
         return ctx.Usage("--seconds needs a number above 0");
@@ -318,6 +328,7 @@ int Play(CliContext& ctx) {
         multi.AddEngine(std::make_unique<DShowEngine>(videoOptions));
         multi.AddEngine(std::make_unique<HttpLinkEngine>([&](const std::string& url) { handedLink = url; }));
         ApplyPlayerSettings(ctx.home, multi);
+        if (gainMode >= 0) multi.SetConfig(MECO_ReplayGainMode, gainMode);
         // The desktop program's player: the list plays end to end, each end moves it on.
         VectorTransmitter bus;
         CliTrackStarts starts;
@@ -399,6 +410,6 @@ int Play(CliContext& ctx) {
          "played " + std::to_string(played) + " of " + std::to_string(files.size()));
     return failed > 0 ? 1 : 0;
 }
-HARMORIA_CLI_COMMAND("play", "play FILE... [--output null|default] [--seconds N]", Play);
+HARMORIA_CLI_COMMAND("play", "play FILE... [--output null|default] [--seconds N] [--replaygain off|track|album]", Play);
 
 }  // namespace

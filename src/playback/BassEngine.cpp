@@ -9,7 +9,9 @@
 #include "platform/audio/AudioEqualizer.h"
 #include "platform/audio/AudioLibrary.h"
 #include "platform/audio/AudioStream.h"
+#include "platform/taglib/TagLibTagger.h"
 #include "playback/BassInstance.h"
+#include "playback/ReplayGain.h"
 
 namespace {
 int BandCount(int mode) { return mode == 1 ? 3 : mode == 2 ? 10 : 0; }
@@ -56,7 +58,8 @@ void BassEngine::Send(MediaPlayerEngineEvent event) {
 
 bool BassEngine::IsSliding() const { return m_stream && m_stream->IsSliding(); }
 
-std::unique_ptr<AudioStream> BassEngine::OpenStream(const std::string& location, bool* isModule) {
+std::unique_ptr<AudioStream> BassEngine::OpenStream(const std::string& location, bool* isModule,
+                                                    ReplayGainInfo* gains) {
     auto stream = AudioStream::OpenFile(location);
     *isModule = false;
     if (!stream) {
@@ -71,13 +74,22 @@ std::unique_ptr<AudioStream> BassEngine::OpenStream(const std::string& location,
         messages->PostMessage(kMsgEndSync, 1, static_cast<std::intptr_t>(generation), false);
     });
     stream->SetVolume(m_volume / 100.0f);
+    // The gains are read even while the mode is off, so turning it on applies at once.
+    *gains = ReplayGainInfo();
+    if (!*isModule) TagLibTagger().ReadReplayGain(location, *gains);
+    stream->SetGain(ReplayGain::Factor(*gains, m_gainMode, m_preamp / 10.0));
     return stream;
+}
+
+void BassEngine::ApplyGains() {
+    if (m_stream) m_stream->SetGain(ReplayGain::Factor(m_gains, m_gainMode, m_preamp / 10.0));
+    if (m_next) m_next->SetGain(ReplayGain::Factor(m_nextGains, m_gainMode, m_preamp / 10.0));
 }
 
 int BassEngine::Open(const std::string& location) {
     EnsureInstance();
     Close();
-    m_stream = OpenStream(location, &m_isModule);
+    m_stream = OpenStream(location, &m_isModule, &m_gains);
     if (!m_stream) {
         SetError("BassEngine::Open. BASS_StreamCreateFile");
         return 0;
@@ -111,7 +123,8 @@ bool BassEngine::PrepareNext(const std::string& location) {
     if (m_next && m_nextLocation == location) return true;
     CancelNext();
     bool isModule = false;
-    std::unique_ptr<AudioStream> next = OpenStream(location, &isModule);
+    ReplayGainInfo gains;
+    std::unique_ptr<AudioStream> next = OpenStream(location, &isModule, &gains);
     if (!next) {
         TRACE("@1 BassEngine::PrepareNext. Cannot open %s: %d\r\n", location.c_str(), AudioLibrary::GetLastError());
         return false;
@@ -122,6 +135,7 @@ bool BassEngine::PrepareNext(const std::string& location) {
     m_next = std::move(next);
     m_nextLocation = location;
     m_nextIsModule = isModule;
+    m_nextGains = gains;
     m_nextEnded = false;
     return true;
 }
@@ -140,6 +154,7 @@ bool BassEngine::TakePrepared(const std::string& location) {
     if (m_stream) m_stream->SetFollower(nullptr);
     m_stream = std::move(m_next);  // the old stream has played out (or a skip cuts it)
     m_isModule = m_nextIsModule;
+    m_gains = m_nextGains;
     m_location = location;
     m_nextLocation.clear();
     m_endSync = m_stream->Generation();
@@ -326,7 +341,18 @@ void BassEngine::ApplyBand(int band) {
 }
 
 void BassEngine::SetConfig(int id, int value) {
-    if (id == MECO_EqualizerMode) {
+    if (id == MECO_ReplayGainMode) {
+        if (value >= RGM_Off && value <= RGM_Album && value != m_gainMode) {
+            m_gainMode = value;
+            ApplyGains();
+        }
+    } else if (id == MECO_ReplayGainPreamp) {
+        value = std::clamp(value, -ReplayGain::kPreampLimit, ReplayGain::kPreampLimit);
+        if (value != m_preamp) {
+            m_preamp = value;
+            ApplyGains();
+        }
+    } else if (id == MECO_EqualizerMode) {
         // Only the three known modes; anything else (negative included) is ignored.
         if (value >= 0 && value <= 2 && value != m_eqMode) SetEqualizerMode(value);
     } else if (id >= MECO_EqualizerBandStart && id <= 15) {
@@ -338,6 +364,8 @@ void BassEngine::SetConfig(int id, int value) {
 }
 
 int BassEngine::GetConfig(int id) {
+    if (id == MECO_ReplayGainMode) return m_gainMode;
+    if (id == MECO_ReplayGainPreamp) return m_preamp;
     if (id == MECO_EqualizerMode) return m_eqMode;
     if (id >= MECO_EqualizerBandStart && id <= MECO_EqualizerBandEnd) return m_bands[id - MECO_EqualizerBandStart];
     if (id == MECO_OutputLevel) {
@@ -350,7 +378,10 @@ int BassEngine::GetConfig(int id) {
     return 0;
 }
 
-bool BassEngine::IsConfigSupported(int id) { return id >= MECO_EqualizerMode && id <= MECO_OutputLevel; }
+bool BassEngine::IsConfigSupported(int id) {
+    return (id >= MECO_EqualizerMode && id <= MECO_OutputLevel) || id == MECO_ReplayGainMode ||
+           id == MECO_ReplayGainPreamp;
+}
 
 int BassEngine::GetSoundData(MediaEngineSoundData kind, void* buffer, unsigned size) {
     if (!m_stream || !buffer) return 0;

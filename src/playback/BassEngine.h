@@ -10,6 +10,7 @@
 #include "core/VectorTransmitter.h"
 #include "playback/GaplessEngine.h"
 #include "playback/MediaPlayerEngine.h"
+#include "platform/taglib/ReplayGainInfo.h"
 
 class AudioStream;
 
@@ -77,8 +78,11 @@ private:
     void ApplyBand(int band);
     void ApplyVolume(int volume);
     // Opens a stream for playback (a module when no stream opens) with the end notice,
-    // volume and equalizer of this engine.
-    std::unique_ptr<AudioStream> OpenStream(const std::string& location, bool* isModule);
+    // volume and equalizer of this engine, and the loudness gain of its file's tags
+    // (read into gains).
+    std::unique_ptr<AudioStream> OpenStream(const std::string& location, bool* isModule, ReplayGainInfo* gains);
+    // The loudness correction of the gain mode and pre-amp, on the open and the prepared stream.
+    void ApplyGains();
     bool ApplyEqualizer(AudioStream& stream);
 
     bool m_hasInstance = false;
@@ -93,6 +97,10 @@ private:
     std::string m_nextLocation;
     bool m_nextIsModule = false;
     bool m_nextEnded = false;  // its end came before it was taken over
+    ReplayGainInfo m_gains;      // of the open medium's tags
+    ReplayGainInfo m_nextGains;  // of the prepared one's
+    int m_gainMode = 0;          // ReplayGainMode
+    int m_preamp = 0;            // tenths of a dB
     std::string m_location;
     EventTarget* m_target = nullptr;
     VideoWindow m_window = 0;

@@ -18,6 +18,14 @@ using testsupport::TempDir;
 
 namespace {
 
+double Db(double linear) { return 20.0 * std::log10(linear); }
+
+double Peak(const WavData& wav) {
+    double peak = 0;
+    for (float s : wav.samples) peak = std::max(peak, static_cast<double>(std::fabs(s)));
+    return peak;
+}
+
 class CliReplayGainTest : public ::testing::Test {
 protected:
     int Cli(std::vector<std::string> args, std::string* out = nullptr) {
@@ -36,6 +44,45 @@ protected:
     }
     TempDir dir;
 };
+
+TEST_F(CliReplayGainTest, RenderAppliesTheTrackOrAlbumGainOrNone) {
+    // A -6 dBFS tone (peak 0.5) tagged to play 6 dB quieter as a track, 10 dB as an album.
+    const std::string file = dir.file("tagged.flac");
+    ASSERT_TRUE(MakeTone(file, 1000, 2.0, -6.0));
+    ASSERT_TRUE(GainTagsWrite(file, {"REPLAYGAIN_TRACK_GAIN=-6.00 dB", "REPLAYGAIN_TRACK_PEAK=0.5",
+                                     "REPLAYGAIN_ALBUM_GAIN=-10.00 dB", "REPLAYGAIN_ALBUM_PEAK=0.6"}));
+    const double off = ToneAmplitude(Render(file, "off"), 1000, 0.5, 1.0);
+    EXPECT_NEAR(Db(off), -6.0, 0.1) << "off: the file's own level";
+    struct Case {
+        const char* mode;
+        double db;
+    } cases[] = {{"track", -6.0}, {"album", -10.0}};
+    for (const Case& c : cases) {
+        const double level = ToneAmplitude(Render(file, c.mode), 1000, 0.5, 1.0);
+        EXPECT_NEAR(Db(level) - Db(off), c.db, 0.05) << c.mode;
+    }
+    // Without --replaygain a render leaves the gains alone, as it leaves the equalizer.
+    const std::string plain = dir.file("plain.wav");
+    ASSERT_EQ(0, Cli({"render", file, "--out", plain}));
+    WavData wav;
+    ASSERT_TRUE(ReadWav(testsupport::ReadFile(plain), &wav));
+    EXPECT_NEAR(ToneAmplitude(wav, 1000, 0.5, 1.0), off, 1e-4);
+
+    EXPECT_EQ(2, Cli({"render", file, "--out", plain, "--replaygain", "loud"}));
+    EXPECT_EQ(2, Cli({"play", file, "--output", "null", "--replaygain"}));
+}
+
+TEST_F(CliReplayGainTest, ClippingPreventionKeepsTheBoostedPeakAtFullScale) {
+    // A +12 dB gain on a tone peaking at 0.5 would reach 2.0: held at 1.0 instead.
+    const std::string file = dir.file("boost.flac");
+    ASSERT_TRUE(MakeTone(file, 1000, 2.0, -6.0));
+    // The peak as a scan would tag it: the file's own, rounded up.
+    const double peak = std::ceil(Peak(Render(file, "off")) * 1e6) / 1e6;
+    ASSERT_TRUE(GainTagsWrite(file, {"REPLAYGAIN_TRACK_GAIN=+12.00 dB", "REPLAYGAIN_TRACK_PEAK=" + std::to_string(peak)}));
+    const WavData wav = Render(file, "track");
+    EXPECT_LE(Peak(wav), 1.0);
+    EXPECT_NEAR(Peak(wav), 1.0, 0.01) << "boosted as far as the peak allows";
+}
 
 TEST_F(CliReplayGainTest, ReplayGainMeasuresAndTagsFiles) {
     const std::string a = dir.file("a.flac"), b = dir.file("b.ogg");
