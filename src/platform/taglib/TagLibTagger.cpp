@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <exception>
 #include <fcntl.h>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,6 +47,7 @@
 #include <taglib/xiphcomment.h>
 
 #include "platform/log/PlatformLog.h"
+#include "platform/taglib/CachedReadStream.h"
 #include "platform/taglib/KeepPopmFrameFactory.h"
 #include "platform/taglib/RawPopmFrame.h"
 #include "platform/taglib/TagNumber.h"
@@ -234,18 +234,15 @@ void SetApeText(TagLib::APE::Tag* t, const char* key, const String& value) {
 }
 
 // Which codec an Ogg file holds, from its first packet; FMT_None when it is no Ogg file.
-TagLibTagger::Format OggCodec(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char head[40] = {};
-    in.read(head, sizeof head);
-    if (in.gcount() < 36 || std::string(head, 4) != "OggS") return TagLibTagger::FMT_None;
+TagLibTagger::Format OggCodec(TagLib::IOStream& in) {
+    in.seek(0);
+    const ByteVector head = in.readBlock(40);
+    if (head.size() < 36 || !head.startsWith("OggS")) return TagLibTagger::FMT_None;
     const unsigned segments = static_cast<unsigned char>(head[26]);
-    const size_t at = 27 + segments;
-    std::string packet(8, '\0');
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(at));
-    in.read(packet.data(), 8);
-    if (in.gcount() < 8) return TagLibTagger::FMT_None;
+    in.seek(static_cast<long>(27 + segments));
+    const ByteVector read = in.readBlock(8);
+    if (read.size() < 8) return TagLibTagger::FMT_None;
+    const std::string packet(read.data(), 8);
     if (packet.compare(0, 7, "\x01vorbis") == 0) return TagLibTagger::FMT_Ogg;
     if (packet == "OpusHead") return TagLibTagger::FMT_Opus;
     if (packet == "Speex   ") return TagLibTagger::FMT_Speex;
@@ -256,22 +253,20 @@ TagLibTagger::Format OggCodec(const std::string& path) {
 // TagLib takes almost any file for a RIFF or AIFF file, and would then write a tag chunk
 // into, say, an MP3 that was renamed. The formats whose signature is fixed are checked
 // first: at the start, or after an ID3v2 tag where such files may carry one.
-bool HasSignature(const std::string& path, TagLibTagger::Format format) {
-    std::ifstream in(path, std::ios::binary);
-    char buf[16] = {};
-    in.read(buf, sizeof buf);
-    if (in.gcount() < 12) return false;
-    std::string head(buf, 12);
-    std::streamoff start = 0;
+bool HasSignature(TagLib::IOStream& in, TagLibTagger::Format format) {
+    in.seek(0);
+    ByteVector buf = in.readBlock(16);
+    if (buf.size() < 12) return false;
+    std::string head(buf.data(), 12);
     if ((format == TagLibTagger::FMT_Ape || format == TagLibTagger::FMT_TrueAudio) && head.compare(0, 3, "ID3") == 0) {
         // ID3v2 size: four 7-bit bytes, plus the 10-byte header (and a footer when flagged)
-        const auto b = [&](int i) { return static_cast<std::streamoff>(static_cast<unsigned char>(buf[i]) & 0x7F); };
-        start = 10 + ((b(6) << 21) | (b(7) << 14) | (b(8) << 7) | b(9)) + ((buf[5] & 0x10) ? 10 : 0);
-        in.clear();
-        in.seekg(start);
-        in.read(buf, 12);
-        if (in.gcount() < 4) return false;
-        head.assign(buf, 12);
+        const auto b = [&](int i) { return static_cast<long>(static_cast<unsigned char>(buf[i]) & 0x7F); };
+        const long start = 10 + ((b(6) << 21) | (b(7) << 14) | (b(8) << 7) | b(9)) + ((buf[5] & 0x10) ? 10 : 0);
+        in.seek(start);
+        buf = in.readBlock(12);
+        if (buf.size() < 4) return false;
+        head.assign(buf.data(), buf.size());
+        head.resize(12, '\0');
     }
     switch (format) {
     case TagLibTagger::FMT_Wav:
@@ -317,6 +312,8 @@ void SetAsfLyrics(TagLib::ASF::Tag* t, const String& text) {
 
 // One opened file of a known format, with the places its two special fields live in.
 struct OpenedFile {
+    // What a file opened for reading reads through; declared first, so it goes last.
+    std::unique_ptr<CachedReadStream> stream;
     std::unique_ptr<TagLib::File> file;
     TagLib::Tag* tag = nullptr;
     TagLib::ID3v2::Tag* id3v2 = nullptr;    // MP3, AAC, TrueAudio, AIFF, WAV
@@ -328,22 +325,36 @@ struct OpenedFile {
     TagLibTagger::Format format = TagLibTagger::FMT_None;  // after looking into Ogg files
 };
 
+// A TagLib file of type T, reading through the cached stream when there is one, else
+// opened by name (for writing).
+template <class T, class... Args>
+std::unique_ptr<T> Make(CachedReadStream* stream, const char* name, Args... args) {
+    if (stream) return std::make_unique<T>(stream, args...);
+    return std::make_unique<T>(name, args...);
+}
+
 OpenedFile Open(const std::string& path, TagLibTagger::Format format, bool forWriting) {
     OpenedFile o;
+    // One open file for the checks below and, when reading, for TagLib itself.
+    auto stream = std::make_unique<CachedReadStream>(path);
     if (IsOgg(format)) {
         // The first packet decides; a file that is no Ogg stream fails below as before.
-        const TagLibTagger::Format codec = OggCodec(path);
+        const TagLibTagger::Format codec = OggCodec(*stream);
         if (codec != TagLibTagger::FMT_None) format = codec;
     }
     o.format = format;
-    if (!HasSignature(path, format)) return o;
+    if (!HasSignature(*stream, format)) return o;
+    stream->seek(0);
+    if (!forWriting) o.stream = std::move(stream);
+    else stream.reset();
+    CachedReadStream* const in = o.stream.get();
     const bool props = !forWriting && format != TagLibTagger::FMT_Aac;
     const auto style = TagLib::AudioProperties::Average;
     const char* name = path.c_str();
     switch (format) {
     case TagLibTagger::FMT_Mpeg:
     case TagLibTagger::FMT_Aac: {
-        auto f = std::make_unique<TagLib::MPEG::File>(name, KeepPopmFrameFactory::Instance(), props, style);
+        auto f = Make<TagLib::MPEG::File>(in, name, KeepPopmFrameFactory::Instance(), props, style);
         if (f->isValid()) {
             o.id3v2 = f->ID3v2Tag(forWriting);
         }
@@ -351,79 +362,80 @@ OpenedFile Open(const std::string& path, TagLibTagger::Format format, bool forWr
         break;
     }
     case TagLibTagger::FMT_Ogg: {
-        auto f = std::make_unique<TagLib::Ogg::Vorbis::File>(name, props, style);
+        auto f = Make<TagLib::Ogg::Vorbis::File>(in, name, props, style);
         if (f->isValid()) o.xiph = f->tag();
         o.file = std::move(f);
         break;
     }
     case TagLibTagger::FMT_Flac: {
-        auto f = std::make_unique<TagLib::FLAC::File>(name, props, style);
+        auto f = in ? std::make_unique<TagLib::FLAC::File>(in, TagLib::ID3v2::FrameFactory::instance(), props, style)
+                    : std::make_unique<TagLib::FLAC::File>(name, props, style);
         if (f->isValid() && forWriting) f->xiphComment(true);
         o.file = std::move(f);
         break;
     }
     case TagLibTagger::FMT_Mpc: {
-        auto f = std::make_unique<TagLib::MPC::File>(name, props, style);
+        auto f = Make<TagLib::MPC::File>(in, name, props, style);
         if (f->isValid() && forWriting) f->APETag(true);
         o.file = std::move(f);
         break;
     }
     case TagLibTagger::FMT_Asf: {
-        auto f = std::make_unique<TagLib::ASF::File>(name, props, style);
+        auto f = Make<TagLib::ASF::File>(in, name, props, style);
         if (f->isValid()) o.asf = f->tag();
         o.file = std::move(f);
         break;
     }
     case TagLibTagger::FMT_Opus: {
-        auto f = std::make_unique<TagLib::Ogg::Opus::File>(name, props, style);
+        auto f = Make<TagLib::Ogg::Opus::File>(in, name, props, style);
         if (f->isValid()) o.xiph = f->tag();
         o.file = std::move(f);
         break;
     }
     case TagLibTagger::FMT_Speex: {
-        auto f = std::make_unique<TagLib::Ogg::Speex::File>(name, props, style);
+        auto f = Make<TagLib::Ogg::Speex::File>(in, name, props, style);
         if (f->isValid()) o.xiph = f->tag();
         o.file = std::move(f);
         break;
     }
     case TagLibTagger::FMT_OggFlac: {
-        auto f = std::make_unique<TagLib::Ogg::FLAC::File>(name, props, style);
+        auto f = Make<TagLib::Ogg::FLAC::File>(in, name, props, style);
         if (f->isValid()) o.xiph = f->tag();
         o.file = std::move(f);
         break;
     }
     case TagLibTagger::FMT_Mp4: {
-        auto f = std::make_unique<TagLib::MP4::File>(name, props, style);
+        auto f = Make<TagLib::MP4::File>(in, name, props, style);
         if (f->isValid()) o.mp4 = f->tag();
         o.file = std::move(f);
         break;
     }
     case TagLibTagger::FMT_WavPack: {
-        auto f = std::make_unique<TagLib::WavPack::File>(name, props, style);
+        auto f = Make<TagLib::WavPack::File>(in, name, props, style);
         if (f->isValid()) o.ape = f->APETag(forWriting);
         o.file = std::move(f);
         break;
     }
     case TagLibTagger::FMT_Ape: {
-        auto f = std::make_unique<TagLib::APE::File>(name, props, style);
+        auto f = Make<TagLib::APE::File>(in, name, props, style);
         if (f->isValid()) o.ape = f->APETag(forWriting);
         o.file = std::move(f);
         break;
     }
     case TagLibTagger::FMT_TrueAudio: {
-        auto f = std::make_unique<TagLib::TrueAudio::File>(name, KeepPopmFrameFactory::Instance(), props, style);
+        auto f = Make<TagLib::TrueAudio::File>(in, name, KeepPopmFrameFactory::Instance(), props, style);
         if (f->isValid()) o.id3v2 = f->ID3v2Tag(forWriting);
         o.file = std::move(f);
         break;
     }
     case TagLibTagger::FMT_Aiff: {
-        auto f = std::make_unique<TagLib::RIFF::AIFF::File>(name, props, style);
+        auto f = Make<TagLib::RIFF::AIFF::File>(in, name, props, style);
         if (f->isValid()) o.id3v2 = f->tag();
         o.file = std::move(f);
         break;
     }
     case TagLibTagger::FMT_Wav: {
-        auto f = std::make_unique<TagLib::RIFF::WAV::File>(name, props, style);
+        auto f = Make<TagLib::RIFF::WAV::File>(in, name, props, style);
         // The ID3v2 chunk when there is one, else the RIFF INFO list. A write always goes
         // to the ID3v2 chunk and also to an INFO list the file already has.
         if (f->isValid()) {
@@ -439,16 +451,16 @@ OpenedFile Open(const std::string& path, TagLibTagger::Format format, bool forWr
         break;
     }
     case TagLibTagger::FMT_Mod:
-        o.file = std::make_unique<TagLib::Mod::File>(name, props, style);
+        o.file = Make<TagLib::Mod::File>(in, name, props, style);
         break;
     case TagLibTagger::FMT_S3m:
-        o.file = std::make_unique<TagLib::S3M::File>(name, props, style);
+        o.file = Make<TagLib::S3M::File>(in, name, props, style);
         break;
     case TagLibTagger::FMT_It:
-        o.file = std::make_unique<TagLib::IT::File>(name, props, style);
+        o.file = Make<TagLib::IT::File>(in, name, props, style);
         break;
     case TagLibTagger::FMT_Xm:
-        o.file = std::make_unique<TagLib::XM::File>(name, props, style);
+        o.file = Make<TagLib::XM::File>(in, name, props, style);
         break;
     case TagLibTagger::FMT_None:
         return o;
