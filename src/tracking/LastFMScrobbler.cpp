@@ -166,10 +166,8 @@ LastFMScrobbler* LastFMScrobbler::Create(InternetSession* hNet, AppSettings* set
     TRACE("@2{Creating Last.fm Scrobbler...}\n");
     Config config;
     config.queuePath = queuePath;
-    std::string contact;
-    if (settings) settings->ReadString("LastFMApi", "Contact", contact, "");
     // The service asks to be told who calls: never the browser-like agent of web pages.
-    config.account.userAgent = WebServiceClient::UserAgent(contact);
+    config.account.userAgent = WebServiceClient::UserAgent("");
     auto* scrobbler = new LastFMScrobbler(hNet, std::move(config));
     if (settings) scrobbler->LoadSettings(*settings);
     return scrobbler;
@@ -193,6 +191,8 @@ void LastFMScrobbler::LoadSettings(AppSettings& settings) {
     settings.ReadString("LastFMApi", "User", c.userName, "");
     settings.ReadString("LastFMApi", "ApiUrl", c.account.apiUrl, DefaultApiUrl);
     settings.ReadString("LastFMApi", "AuthUrl", c.account.authUrl, DefaultAuthUrl);
+    std::string contact;
+    if (settings.ReadString("LastFMApi", "Contact", contact, "")) SetContact(contact);
     {
         std::lock_guard<std::mutex> lock(m_configLock);
         c.account.userAgent = m_config.account.userAgent;
@@ -211,6 +211,18 @@ void LastFMScrobbler::SaveSettings(AppSettings& settings) const {
     settings.WriteString("LastFMApi", "Secret", account.secret);
     settings.WriteString("LastFMApi", "SessionKey", GetSessionKey());
     settings.WriteString("LastFMApi", "User", GetUserName());
+    settings.WriteString("LastFMApi", "Contact", GetContact());
+}
+
+void LastFMScrobbler::SetContact(const std::string& contact) {
+    std::lock_guard<std::mutex> lock(m_configLock);
+    m_config.contact = contact;
+    m_config.account.userAgent = WebServiceClient::UserAgent(contact);
+}
+
+std::string LastFMScrobbler::GetContact() const {
+    std::lock_guard<std::mutex> lock(m_configLock);
+    return m_config.contact;
 }
 
 void LastFMScrobbler::SetApiAccount(const std::string& apiKey, const std::string& secret) {

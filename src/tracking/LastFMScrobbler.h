@@ -38,6 +38,7 @@ public:
         std::string userName;
         std::string queuePath;  // empty: the queue lives in memory only
         Timing timing;
+        std::string contact;  // what the User-Agent names (SetContact)
     };
 
     // What a reply said, in either of the service's forms (XML or JSON).
@@ -77,6 +78,9 @@ public:
     Account GetAccount() const;
     std::string GetSessionKey() const;
     std::string GetUserName() const;
+    // The user's address named in the User-Agent (may be empty); from the next request on.
+    void SetContact(const std::string& contact);
+    std::string GetContact() const;
 
     // ---- Desktop authorisation: a token, the user's approval in the browser, a session ----
     enum AuthStep {

@@ -70,9 +70,7 @@ ListenBrainzService* ListenBrainzService::Create(InternetSession* hNet, AppSetti
     TRACE("@2{Creating ListenBrainz Service...}\n");
     Config config;
     config.queuePath = queuePath;
-    std::string contact;
-    if (settings) settings->ReadString("ListenBrainz", "Contact", contact, "");
-    config.userAgent = WebServiceClient::UserAgent(contact);
+    config.userAgent = WebServiceClient::UserAgent("");
     config.clientVersion = WebServiceClient::ProgramVersion();
     auto* service = new ListenBrainzService(hNet, std::move(config));
     if (settings) service->LoadSettings(*settings);
@@ -93,6 +91,8 @@ void ListenBrainzService::LoadSettings(AppSettings& settings) {
     std::string token, url;
     settings.ReadString("ListenBrainz", "Token", token, "");
     settings.ReadString("ListenBrainz", "ApiUrl", url, DefaultApiUrl);
+    std::string contact;
+    if (settings.ReadString("ListenBrainz", "Contact", contact, "")) SetContact(contact);
     {
         std::lock_guard<std::mutex> lock(m_configLock);
         m_config.apiUrl = url;
@@ -104,6 +104,18 @@ void ListenBrainzService::LoadSettings(AppSettings& settings) {
 void ListenBrainzService::SaveSettings(AppSettings& settings) const {
     settings.WriteInt("ListenBrainz", "Enabled", IsEnabled() ? 1 : 0);
     settings.WriteString("ListenBrainz", "Token", GetToken());
+    settings.WriteString("ListenBrainz", "Contact", GetContact());
+}
+
+void ListenBrainzService::SetContact(const std::string& contact) {
+    std::lock_guard<std::mutex> lock(m_configLock);
+    m_config.contact = contact;
+    m_config.userAgent = WebServiceClient::UserAgent(contact);
+}
+
+std::string ListenBrainzService::GetContact() const {
+    std::lock_guard<std::mutex> lock(m_configLock);
+    return m_config.contact;
 }
 
 void ListenBrainzService::SetToken(const std::string& token) {

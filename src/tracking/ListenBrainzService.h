@@ -30,6 +30,7 @@ public:
         std::string queuePath;  // empty: the queue lives in memory only
         Timing timing;
         std::function<std::uint32_t()> now;  // seconds since 1970 UTC; empty: the system clock
+        std::string contact;                 // what the User-Agent names (SetContact)
     };
 
     // Settings of section "ListenBrainz": "Enabled" (0), "Token", "ApiUrl", and "Contact" (an
@@ -45,6 +46,9 @@ public:
     std::string GetToken() const;
     std::string GetApiUrl() const;
     std::string GetUserAgent() const;
+    // The user's address named in the User-Agent (may be empty); from the next request on.
+    void SetContact(const std::string& contact);
+    std::string GetContact() const;
 
     enum TokenCheck { TC_Valid, TC_Invalid, TC_NoAnswer };
     // Asks the service whether the token is good; on TC_Valid userName gets the account's name.

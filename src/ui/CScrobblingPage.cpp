@@ -94,6 +94,13 @@ CScrobblingPage::CScrobblingPage(QWidget* parent) : QWidget(parent) {
     lfmLayout->addWidget(m_lfmStatus);
     layout->addWidget(lfmGroup);
 
+    auto* contactForm = new QFormLayout;
+    m_contact = new QLineEdit(QString::fromStdString(lb->GetContact().empty() ? lfm->GetContact() : lb->GetContact()));
+    m_contact->setObjectName(QStringLiteral("scrobblingContact"));
+    m_contact->setPlaceholderText(QStringLiteral("An e-mail or web address the services may reach you at (optional)"));
+    contactForm->addRow(QStringLiteral("Contact"), m_contact);
+    layout->addLayout(contactForm);
+
     auto* note = StatusLabel(QString());
     note->setText(QStringLiteral(
         "Plays that cannot be sent now wait on this computer and are sent later. A play counts once most of "
@@ -258,6 +265,9 @@ void CScrobblingPage::Apply() {
     const std::string secret = m_lfmSecret->text().trimmed().toStdString();
     if (!key.empty() || !secret.empty()) lfm->SetApiAccount(ApiKey(), Secret());
     lfm->SetEnabled(m_lfmOn->isChecked());
+    const std::string contact = m_contact->text().trimmed().toStdString();
+    lb->SetContact(contact);
+    lfm->SetContact(contact);
     if (AppSettings* settings = api.GetAppSettings()) {
         lb->SaveSettings(*settings);
         lfm->SaveSettings(*settings);

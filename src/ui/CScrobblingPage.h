@@ -4,8 +4,9 @@
 // own API key and shared secret, and the desktop authorisation: "Connect" gets a token and
 // opens the browser at the page where the user allows access, "Finish" then gets the
 // session. Keys and tokens are typed into password boxes and never shown; a stored one is
-// kept while its box stays empty. OK gives everything to the program's services, which write
-// it to the settings file.
+// kept while its box stays empty. A contact address, when given, is named to both services
+// with every request, as they ask of clients. OK gives everything to the program's services,
+// which write it to the settings file.
 #include <QWidget>
 
 #include <functional>
@@ -45,5 +46,6 @@ private:
     QPushButton* m_lfmConnect;
     QPushButton* m_lfmFinish;
     QLabel* m_lfmStatus;
+    QLineEdit* m_contact;
     std::string m_pendingToken;  // the Last.fm token waiting for the user's approval
 };

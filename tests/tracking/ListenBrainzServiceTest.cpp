@@ -311,13 +311,17 @@ TEST_F(ListenBrainzTest, SettingsKeepTokenAndSwitch) {
     EXPECT_FALSE(lb->IsEnabled());
     EXPECT_EQ(lb->GetToken(), "");
     EXPECT_EQ(lb->GetApiUrl(), server.Url("/"));
+    EXPECT_EQ(lb->GetUserAgent().rfind("Harmoria/", 0), 0u);
     lb->SetToken(kToken);
     lb->SetEnabled(true);
+    lb->SetContact("me@example.org");
     lb->SaveSettings(settings);
     auto again = std::unique_ptr<ListenBrainzService>(
         ListenBrainzService::Create(&session, &settings, QueueFile("q.json")));
     EXPECT_TRUE(again->IsEnabled());
     EXPECT_EQ(again->GetToken(), kToken);
+    EXPECT_EQ(again->GetContact(), "me@example.org");
+    EXPECT_NE(again->GetUserAgent().find("( me@example.org )"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The options page of the web scrobblers against services of our own on 127.0.0.1: stored
 // tokens and keys are never shown, a token is checked with the service, Last.fm's desktop
-// authorisation ends with a session, and OK keeps what was typed in the 0600 settings file.
+// authorisation ends with a session, and OK keeps what was typed (the contact named to the
+// services too) in the 0600 settings file.
 #include "UiTestSupport.h"
 #include "app/PrgAPI.h"
 #include "core/IniAppSettings.h"
@@ -127,6 +128,7 @@ TEST_F(ScrobblingPageTest, SecretsStayHiddenTokensAreCheckedAndLastFMIsConnected
     // OK: both switched on; what was typed lands in the settings file, readable by the user only.
     Child<QCheckBox>(page, "listenBrainzOn")->setChecked(true);
     Child<QCheckBox>(page, "lastFMApiOn")->setChecked(true);
+    QTest::keyClicks(Child<QLineEdit>(page, "scrobblingContact"), "me@example.org");
     page.Apply();
     ListenBrainzService* lb = api->GetListenBrainzService();
     LastFMScrobbler* lfm = api->GetLastFMScrobbler();
@@ -136,6 +138,9 @@ TEST_F(ScrobblingPageTest, SecretsStayHiddenTokensAreCheckedAndLastFMIsConnected
     EXPECT_EQ(lfm->GetAccount().apiKey, "key-1");
     EXPECT_EQ(lfm->GetAccount().secret, "secret-1");
     EXPECT_EQ(lfm->GetSessionKey(), "session-77");
+    EXPECT_EQ(lb->GetUserAgent().rfind("Harmoria/", 0), 0u);
+    EXPECT_NE(lb->GetUserAgent().find("( me@example.org )"), std::string::npos) << "named from now on";
+    EXPECT_NE(lfm->GetAccount().userAgent.find("( me@example.org )"), std::string::npos);
     api->SaveOptions();
     IniAppSettings saved;
     ASSERT_TRUE(saved.Open(home.file("harmoria.ini")));
@@ -144,6 +149,8 @@ TEST_F(ScrobblingPageTest, SecretsStayHiddenTokensAreCheckedAndLastFMIsConnected
     EXPECT_EQ(value, "session-77");
     saved.ReadString("ListenBrainz", "Token", value, "");
     EXPECT_EQ(value, "typo-token");
+    saved.ReadString("LastFMApi", "Contact", value, "");
+    EXPECT_EQ(value, "me@example.org");
     struct stat st {};
     ASSERT_EQ(stat(home.file("harmoria.ini").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
