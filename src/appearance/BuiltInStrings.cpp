@@ -252,6 +252,15 @@ const Entry kStrings[] = {
     {560, "User Guide"},
     {561, "Log Window"},
     {562, "Visualization"},
+    {570, "ReplayGain"},
+    {571, "Off"},
+    {572, "Track gain"},
+    {573, "Album gain"},
+    {574, "Scan loudness"},
+    {575, "Selected tracks"},
+    {576, "Whole albums"},
+    {577, "Measuring loudness..."},
+    {578, "%d of %d files tagged."},
 };
 
 }  // namespace

@@ -69,12 +69,14 @@ const std::map<std::string, std::string>& Descriptions() {
         {"play",
          "Plays files through the player, one after another.\n"
          "Prints the current item and position once a second, to the end of the list or for\n"
-         "--seconds. --output null plays silently. With --json, one JSON object per line."},
+         "--seconds. --output null plays silently. With --json, one JSON object per line.\n"
+         "--replaygain off, track or album overrides the home's gain mode."},
         {"render",
          "Plays a file into a WAV file as fast as it decodes.\n"
          "--eq takes ten equalizer gains 0-100 (50 is flat); --volume 0-100; --from starts at\n"
          "S seconds; --seconds stops after N; --next cross-fades into FILE2 with the fade's\n"
-         "start and end in milliseconds."},
+         "start and end in milliseconds. --replaygain track or album plays the file at its\n"
+         "tagged gain (by default it plays as it is)."},
         {"replaygain",
          "Measures files' loudness and tags them with their gains.\n"
          "Each file's EBU R128 loudness and true peak give the gain to the ReplayGain reference\n"

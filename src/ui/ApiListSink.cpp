@@ -12,6 +12,7 @@
 #include "library/DataRecordsXmlSerializer.h"
 #include "library/SQLManager.h"
 #include "ui/CMainListCtrl.h"
+#include "ui/CLoudnessScanDlg.h"
 #include "ui/CRenamerDlg.h"
 #include "ui/CTagsFromFilenameDlg.h"
 
@@ -123,6 +124,10 @@ bool ApiListSink::ShowTagsFromFilename(FullTrackRecordCollection& t) {
 }
 
 bool ApiListSink::ShowRenamer(FullTrackRecordCollection& t) { return CRenamerDlg::Show(*m_api, t, m_list->window()); }
+
+bool ApiListSink::ScanLoudness(const FullTrackRecordCollection& t, bool albums) {
+    return CLoudnessScanDlg::Show(*m_api, t, albums, m_list->window()) != nullptr;
+}
 
 bool ApiListSink::ShowMultipleTrackProperties(FullTrackRecordCollection& t) {
     return AM()->ShowMultipleTrackPropertiesDlg(t);

@@ -36,6 +36,7 @@ public:
     bool ShowTrackProperties(FullTrackRecord& t) override;
     bool ShowTagsFromFilename(FullTrackRecordCollection& t) override;
     bool ShowRenamer(FullTrackRecordCollection& t) override;
+    bool ScanLoudness(const FullTrackRecordCollection& t, bool albums) override;
     bool ShowMultipleTrackProperties(FullTrackRecordCollection& t) override;
     void TrackInfoChanged(int trackID) override;
 

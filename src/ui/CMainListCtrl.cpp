@@ -417,6 +417,10 @@ void CMainListCtrl::contextMenuEvent(QContextMenuEvent* event) {
         add(renamer, renamePatterns[n], C::CMD_RenameFirst + n);
     QMenu* cases = menu.addMenu(QString::fromStdString(Str(473, "Change case")));
     for (int mode = 0; mode <= 3; ++mode) add(cases, TextCase::MenuText(mode), C::CMD_ChangeCaseFirst + mode);
+    QMenu* loudness = menu.addMenu(QString::fromStdString(Str(574, "Scan loudness")));
+    loudness->setObjectName(QStringLiteral("scanLoudnessMenu"));
+    add(loudness, Str(575, "Selected tracks"), C::CMD_ScanLoudness);
+    add(loudness, Str(576, "Whole albums"), C::CMD_ScanAlbumLoudness);
     menu.addSeparator();
     add(&menu, Str(206, "Delete"), C::CMD_Delete);
     menu.addSeparator();

@@ -4,6 +4,7 @@
 
 #include "appearance/BuiltInStrings.h"
 #include "collections/CollectionManager.h"
+#include "core/AppSettings.h"
 #include "core/HomeFolder.h"
 #include "core/OptionTable.h"
 #include "core/Qlog.h"
@@ -14,6 +15,7 @@
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"
 #include "playback/MediaPlayerEngine.h"
+#include "playback/ReplayGain.h"
 #include "ui/LogWindows.h"
 #include "ui/SectionTree.h"
 
@@ -145,6 +147,8 @@ std::shared_ptr<MenuEntries> MenuManager::Build(int menu) {
             m.push_back(Separator());
             m.push_back(Sub(Str(115), GetSharedMenu(MENU_Rating)));
             m.push_back(Separator());
+            m.push_back(Sub(Str(570), GetSharedMenu(MENU_ReplayGain)));
+            m.push_back(Separator());
             m.push_back(Item(CMD_Options, Str(151)));
             break;
         case MENU_AutoContinueMode: relations(CMD_RelationFirst, true); break;
@@ -245,6 +249,11 @@ std::shared_ptr<MenuEntries> MenuManager::Build(int menu) {
                  Separator(),
                  Item(CMD_About, Str(153), 68)};
             break;
+        case MENU_ReplayGain:
+            // Off, track, album: the command is the first plus the engine's mode number.
+            m = {Radio(CMD_ReplayGainFirst, Str(571)), Radio(CMD_ReplayGainFirst + 1, Str(572)),
+                 Radio(CMD_ReplayGainFirst + 2, Str(573))};
+            break;
         default: break;
     }
     return out;
@@ -283,6 +292,9 @@ void MenuManager::PrepareMenu(MenuEntries& menu, MediaPlayer* player) {
     Enable(menu, CMD_InsertList, true);
     const int mode = player && player->GetPlayList() ? player->GetPlayList()->GetMode() : -1;
     for (int c = CMD_ModeFirst; c <= CMD_ModeLast; ++c) Check(menu, c, c - CMD_ModeFirst == mode);
+    MediaPlayerEngine* engine = player ? player->GetEngine() : nullptr;
+    const int gain = engine && engine->IsConfigSupported(MECO_ReplayGainMode) ? engine->GetConfig(MECO_ReplayGainMode) : -1;
+    for (int c = CMD_ReplayGainFirst; c <= CMD_ReplayGainLast; ++c) Check(menu, c, c - CMD_ReplayGainFirst == gain);
 }
 
 // ---- Commands ----
@@ -365,6 +377,13 @@ bool MenuManager::HandlePlayerCommand(MediaPlayer* player, int command, int row)
     }
     if (command >= CMD_ModeFirst && command <= CMD_ModeLast) {
         if (list) list->SetMode(command - CMD_ModeFirst);
+        return true;
+    }
+    if (command >= CMD_ReplayGainFirst && command <= CMD_ReplayGainLast) {
+        // Applies at once, to what plays and what is prepared to follow it.
+        if (!engine) return true;
+        engine->SetConfig(MECO_ReplayGainMode, command - CMD_ReplayGainFirst);
+        if (AppSettings* settings = m_api->GetAppSettings()) ReplayGain::Save(*settings, *engine);
         return true;
     }
     if (command >= CMD_RatingFirst && command <= CMD_RatingLast) {

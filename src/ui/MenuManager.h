@@ -24,7 +24,7 @@ public:
         MENU_InsertRandom = 4, MENU_Tray = 5, MENU_MiniPlayer = 6, MENU_TrackServices = 7,
         MENU_AlbumServices = 8, MENU_ArtistServices = 9, MENU_Rating = 10, MENU_SectionOptions = 11,
         MENU_SectionModes = 12, MENU_SectionSorts = 13, MENU_SectionFilters = 20, MENU_SectionGrouping = 21,
-        MENU_SectionStyles = 22, MENU_Main = 23, MENU_Count = 24
+        MENU_SectionStyles = 22, MENU_Main = 23, MENU_ReplayGain = 24, MENU_Count = 25
     };
     // Commands.
     enum : int {
@@ -40,6 +40,7 @@ public:
         CMD_RelationFirst = 8220, CMD_RelationLast = 8226,
         CMD_RandomFirst = 8236, CMD_RandomLast = 8242,
         CMD_ModeFirst = 8252, CMD_ModeLast = 8255,
+        CMD_ReplayGainFirst = 8256, CMD_ReplayGainLast = 8258,  // + gain mode: off, track, album
         CMD_ServicesFirst = 8268,  // + the link's index in the whole list
         CMD_RatingFirst = 8348, CMD_RatingLast = 8353,
         CMD_CommandsFirst = 8193, CMD_CommandsLast = 8514,  // what the main window hands on
@@ -60,13 +61,13 @@ public:
 
     void SetMainWindow(MainWindowLink link) { m_mainWindow = std::move(link); }
 
-    // Menu 0..23, built on the first call (in the current language) and cached; an empty
+    // Menu 0..24, built on the first call (in the current language) and cached; an empty
     // menu for any other number.
     MenuEntries& GetMenu(int menu);
     // The cached menu object itself (what a submenu entry points to); nullptr out of range.
     std::shared_ptr<MenuEntries> GetSharedMenu(int menu);
-    // The play-control items for the player: the auto-continue relation and play mode
-    // checked (only they), 8236-8242 and 8197 enabled.
+    // The play-control items for the player: the auto-continue relation, play mode and
+    // gain mode checked (only they), 8236-8242 and 8197 enabled.
     void PrepareMenu(MenuEntries& menu, MediaPlayer* player);
 
     bool HandleAppCommand(int command) override;

@@ -39,7 +39,8 @@ TrackListCommands::Result TrackListCommands::Run(int command, FullTrackRecordCol
                        command == CMD_OpenFolder || command == CMD_Delete || command == CMD_CopyPath ||
                        command == CMD_ReadTags || command == CMD_WriteTags || command == CMD_LocateAlbum ||
                        command == CMD_Properties || command == CMD_RenameManually ||
-                       command == CMD_TagsFromNameManually ||
+                       command == CMD_TagsFromNameManually || command == CMD_ScanLoudness ||
+                       command == CMD_ScanAlbumLoudness ||
                        (command >= CMD_RatingFirst && command <= CMD_RatingLast) ||
                        (command >= CMD_RenameFirst &&
                         command < CMD_RenameFirst + static_cast<int>(FileNameParser::RenamerPatterns().size()) &&
@@ -84,6 +85,8 @@ TrackListCommands::Result TrackListCommands::Run(int command, FullTrackRecordCol
     case CMD_CopyPath: ok = m_sink.CopyPath(*selected.front()); break;
     case CMD_ReadTags: ok = m_sink.ReadTags(selected); break;
     case CMD_WriteTags: ok = m_sink.WriteTags(selected); break;
+    case CMD_ScanLoudness:
+    case CMD_ScanAlbumLoudness: ok = m_sink.ScanLoudness(selected, command == CMD_ScanAlbumLoudness); break;
     case CMD_LocateAlbum:
         ok = (m_locate && m_locate(*selected.front())) || m_sink.LocateAlbum(*selected.front());
         break;

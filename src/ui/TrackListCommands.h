@@ -32,6 +32,8 @@ public:
         CMD_LocateAlbum = 8206,
         CMD_RenameManually = 8208,        // the renamer dialog
         CMD_TagsFromNameManually = 8209,  // the tags-from-file-name dialog
+        CMD_ScanLoudness = 8210,          // loudness gains of the selected tracks
+        CMD_ScanAlbumLoudness = 8211,     // album gains of the selected tracks' albums
         CMD_RatingFirst = 8348,  // 0 stars .. 5 stars
         CMD_RatingLast = 8353,
         CMD_RenameFirst = 8428,  // + renamer pattern n (at most 30)
@@ -84,6 +86,13 @@ public:
         // changed the library.
         virtual bool ShowTagsFromFilename(FullTrackRecordCollection& tracks) { (void)tracks; return false; }
         virtual bool ShowRenamer(FullTrackRecordCollection& tracks) { (void)tracks; return false; }
+        // Measures the tracks' loudness (or that of their whole albums) and tags their files
+        // with the gains, showing progress.
+        virtual bool ScanLoudness(const FullTrackRecordCollection& tracks, bool albums) {
+            (void)tracks;
+            (void)albums;
+            return false;
+        }
         // A track's texts or fields changed but not where the section tree files it.
         virtual void TrackInfoChanged(int trackID) { (void)trackID; }
         // Names the section tree shows changed: it is rebuilt.

@@ -88,7 +88,7 @@ TEST_F(MenuManagerTest, MenusHoldTheirItemsInOrder) {
     ASSERT_NE(menus, nullptr);
     EXPECT_EQ(menus, MenuManager::Get(*api)) << "one instance, owned by the program's services";
     using L = std::vector<std::string>;
-    const L playControl = {"8252", "8253", "8254", "8255", ">", "-", ">", "-", ">", "-", "8204"};
+    const L playControl = {"8252", "8253", "8254", "8255", ">", "-", ">", "-", ">", "-", ">", "-", "8204"};
     struct Case {
         int menu;
         L layout;
@@ -110,6 +110,7 @@ TEST_F(MenuManagerTest, MenusHoldTheirItemsInOrder) {
         {21, {"8412", "-", "8413", "8414", "8415", "8416", "8417", "8418", "8419", "8420", "8421", "8422"}},
         {22, {"8397", "8398", "8399", "8400", "8401"}},
         {23, {"8214", "8212", "-", "8215", "8218", "8219", "-", "8216", "8217", "-", "8213", "-", "8211"}},
+        {24, {"8256", "8257", "8258"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Layout(menus->GetMenu(c.menu)), c.layout) << "menu " << c.menu;
 
@@ -137,7 +138,7 @@ TEST_F(MenuManagerTest, MenusHoldTheirItemsInOrder) {
     EXPECT_EQ(rating.back().text, api->GetString(499));
     EXPECT_EQ(menus->GetMenu(1)[2].text, api->GetStringForRelationType(1));
     // Out of range: an empty menu; with no links the service menus stay empty.
-    EXPECT_TRUE(menus->GetMenu(24).empty());
+    EXPECT_TRUE(menus->GetMenu(25).empty());
     EXPECT_TRUE(menus->GetMenu(-1).empty());
     for (int m : {7, 8, 9}) EXPECT_TRUE(menus->GetMenu(m).empty()) << m;
 
@@ -191,9 +192,15 @@ TEST_F(MenuManagerTest, PrepareMenuMarksThePlayersState) {
     for (int c = 8220; c <= 8226; ++c) EXPECT_EQ(MenuManager::Find(context, c)->checked, c == 8224) << c;
     for (int c = 8252; c <= 8255; ++c) EXPECT_EQ(MenuManager::Find(context, c)->checked, c == 8254) << c;
     for (int c : {8197, 8236, 8239, 8242}) EXPECT_TRUE(MenuManager::Find(context, c)->enabled) << c;
+    // The gain mode: off by default; choosing "Album gain" sets the engine and shows checked.
+    for (int c = 8256; c <= 8258; ++c) EXPECT_EQ(MenuManager::Find(context, c)->checked, c == 8256) << c;
+    EXPECT_TRUE(menus->HandlePlayerCommand(player, 8258, 0));
+    EXPECT_EQ(player->GetEngine()->GetConfig(MECO_ReplayGainMode), 2);
+    menus->PrepareMenu(context, player);
+    for (int c = 8256; c <= 8258; ++c) EXPECT_EQ(MenuManager::Find(context, c)->checked, c == 8258) << c;
     // Without a player no mode is checked.
     menus->PrepareMenu(context, nullptr);
-    for (int c = 8252; c <= 8255; ++c) EXPECT_FALSE(MenuManager::Find(context, c)->checked) << c;
+    for (int c = 8252; c <= 8258; ++c) EXPECT_FALSE(MenuManager::Find(context, c)->checked) << c;
     unsetenv("HARMORIA_AUDIO_OUTPUT");
 }
 
