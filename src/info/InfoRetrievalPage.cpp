@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/AppSettings.h"
 #include "core/OptionTable.h"
 #include "info/InfoDownloadManager.h"
 #include "info/LocalPictureManager.h"
@@ -14,6 +15,8 @@ void InfoRetrievalPage::Load(const std::function<int(int option)>& getOption, Ap
     albumReview = getOption(OPT_IM_AutoDlAlbumReview) != 0;
     useFolderImages = getOption(OPT_IM_UseFolderImages) != 0;
     confirmDownloadedTexts = !settings || !InfoDownloadManager::ReadStandingChoice(*settings);
+    for (int kind = 1; kind <= 6; ++kind)
+        sources[size_t(kind)] = settings ? InfoDownloadManager::ProviderFromSettings(*settings, kind) : std::string();
 }
 
 void InfoRetrievalPage::Apply(const std::function<void(int option, int value)>& setOption,
@@ -29,5 +32,10 @@ void InfoRetrievalPage::Apply(const std::function<void(int option, int value)>& 
     setOption(OPT_IM_AutoDlAlbumReview, albumReview ? 1 : 0);
     setOption(OPT_IM_UseFolderImages, useFolderImages ? 1 : 0);
     if (pictures) pictures->SetUseFolderImages(useFolderImages);
-    if (settings) InfoDownloadManager::WriteStandingChoice(*settings, !confirmDownloadedTexts);
+    if (settings) {
+        InfoDownloadManager::WriteStandingChoice(*settings, !confirmDownloadedTexts);
+        for (int kind = 1; kind <= 6; ++kind)
+            if (!sources[size_t(kind)].empty())
+                settings->WriteString("InfoManager", InfoDownloadManager::ProviderKey(kind), sources[size_t(kind)]);
+    }
 }

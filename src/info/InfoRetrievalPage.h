@@ -2,6 +2,7 @@
 // What the "Information Retrieval" page of the options sheet shows and writes back, without
 // the widgets: the activation delay, the four switches of automatic downloads and the use of
 // folder images. The widget fills its controls from Load and calls Apply on OK.
+#include <array>
 #include <functional>
 #include <string>
 
@@ -22,6 +23,9 @@ public:
     // Off once the user chose "Do not ask again" and accepted downloaded lyrics or
     // tablatures: they are then kept (and lyrics written into files) unseen.
     bool confirmDownloadedTexts = true;
+    // The provider id chosen per request kind (index 1..6; 0 unused): what automatic
+    // requests and menu requests without a provider ask ([InfoManager] "<kind> source").
+    std::array<std::string, 7> sources;
 
     // Fills the page from the option table (and the standing choice from the settings).
     void Load(const std::function<int(int option)>& getOption, AppSettings* settings = nullptr);

@@ -2,6 +2,7 @@
 // runs on its queue.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,6 +50,27 @@ TEST(InfoRetrievalPageTest, LoadsAndAppliesTheOptionsWithTheDelayKeptInRange) {
     EXPECT_STREQ(OptionTable::Row(OPT_IM_AutoDlArtistPicture)->key, "Album picture");
     EXPECT_EQ(options[OPT_IM_UseFolderImages], 0);
     EXPECT_FALSE(pictures.GetUseFolderImages()) << "takes effect at once";
+}
+
+TEST(InfoRetrievalPageTest, TheSourceOfEachKindIsChosenAndKept) {
+    testsupport::TempDir dir;
+    IniAppSettings settings;
+    ASSERT_TRUE(settings.Open(dir.file("harmoria.ini")));
+    auto none = [](int) { return 0; };
+    InfoRetrievalPage page;
+    page.Load(none, &settings);
+    // The open services by default, the older providers where there is none.
+    const std::array<std::string, 7> defaults = {"", "WIKI", "WIKI", "AMZN", "MBCA", "LRCL", "GOLY"};
+    EXPECT_EQ(page.sources, defaults);
+    page.sources[1] = "LAFM";
+    page.sources[5] = "GOLY";
+    page.Apply([](int, int) {}, nullptr, &settings);
+    InfoRetrievalPage again;
+    again.Load(none, &settings);
+    EXPECT_EQ(again.sources[1], "LAFM");
+    EXPECT_EQ(again.sources[5], "GOLY");
+    EXPECT_EQ(again.sources[4], "MBCA");
+    EXPECT_EQ(InfoDownloadManager::ProviderFromSettings(settings, 1), "LAFM") << "what requests then ask";
 }
 
 TEST(InfoRetrievalPageTest, TheStandingChoiceToKeepDownloadedTextsUnseenCanBeTakenBack) {
