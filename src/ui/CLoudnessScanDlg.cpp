@@ -131,20 +131,22 @@ void CLoudnessScanDlg::Poll() {
         if (m_current) done += m_current->Done();
     }
     if (!m_workDone) {
-        setValue(static_cast<int>(std::min(done, m_total)));
+        // A cancelled dialog is hidden; setting a value would show it again.
+        if (!wasCanceled()) setValue(static_cast<int>(std::min(done, m_total)));
+        else if (!m_cancel) emit canceled();  // cancelled through the slot, not the button
         return;
     }
     m_timer->stop();
     if (m_worker.joinable()) m_worker.join();
     m_finished = true;
-    setValue(static_cast<int>(m_total));
-    setLabelText(Fill(Text(578, "%d of %d files tagged."), {m_written.load(), m_total}));
     if (wasCanceled()) {
         // Cancelled: already hidden; nothing more to show.
         emit scanFinished();
         close();
         return;
     }
+    setValue(static_cast<int>(m_total));
+    setLabelText(Fill(Text(578, "%d of %d files tagged."), {m_written.load(), m_total}));
     // The button now only closes the dialog.
     auto* close = new QPushButton(Text(514, "OK"));
     close->setObjectName(QStringLiteral("loudnessScanClose"));

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSlider>
@@ -139,6 +141,25 @@ TEST_F(ReplayGainUiTest, AlbumScanTakesEveryTrackOfTheAlbumAndTagsThemWithProgre
     EXPECT_GT(*i1.albumGain, *i1.trackGain);
     EXPECT_LT(*i1.albumGain, *i2.trackGain);
     EXPECT_TRUE(i3.Empty()) << "the other album was not selected";
+
+    // Cancelled at once: the dialog goes, the file is left untagged.
+    const std::string longer = media.file("long.flac");
+    ASSERT_TRUE(testsupport::MakeTone(longer, 440, 60.0, -12.0));
+    CLoudnessScanDlg cancelled({{longer}}, false);
+    cancelled.show();
+    cancelled.Start();
+    QPushButton* cancel = cancelled.findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    const auto until2 = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!cancelled.IsFinished() && std::chrono::steady_clock::now() < until2)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(cancelled.IsFinished());
+    EXPECT_FALSE(cancelled.isVisible());
+    EXPECT_EQ(cancelled.Written(), 0u);
+    ReplayGainInfo none;
+    ASSERT_TRUE(tagger.ReadReplayGain(longer, none));
+    EXPECT_TRUE(none.Empty());
 }
 
 }  // namespace
