@@ -166,6 +166,12 @@ public:
     bool DeleteHistLogRecord(int ID);
     bool GetHistLogRecords(FullHistLogRecordCollection& col, const DbDateTime* from, const DbDateTime* to,
                            const std::string* artist, const std::string* title, int actID, int limit = 0);
+    // The same plays in the order they were logged, from the first one after the play
+    // afterID (0: from the start), at most limit of them (0: all): a long log read piece
+    // by piece, each piece one short index walk.
+    bool GetHistLogRecordsAfter(FullHistLogRecordCollection& col, const DbDateTime* from, const DbDateTime* to,
+                                const std::string* artist, const std::string* title, int actID, int afterID,
+                                int limit);
     // mostPlayedFirst orders by hits (highest first) before the limit applies.
     bool GetHistTrackStats(FullHistTrackRecordCollection& col, const DbDateTime* from, const DbDateTime* to,
                            const std::string* artist, const std::string* title, int actID, int limit = 0,

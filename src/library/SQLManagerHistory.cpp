@@ -118,6 +118,26 @@ bool SQLManager::GetHistLogRecords(FullHistLogRecordCollection& col, const DbDat
     });
 }
 
+bool SQLManager::GetHistLogRecordsAfter(FullHistLogRecordCollection& col, const DbDateTime* from, const DbDateTime* to,
+                                        const std::string* artist, const std::string* title, int actID, int afterID,
+                                        int limit) {
+    auto lock = Lock();
+    HistFilterParts p = BuildHistFilter(from, to, artist, title, actID);
+    QueryCondition after;
+    after.AddNumber("HistLog.ID", 2, static_cast<int64_t>(afterID) + 1);
+    p.all.Append(after);
+    std::string sql =
+        std::string("SELECT HistLog.ID, HistLog.actID, HistLog.DateAdded, HistLog.trackID, HistTracks.ID, "
+                    "HistTracks.Name, HistTracks.artID, HistArtists.ID, HistArtists.Name") +
+        HistJoin + p.all.WhereSql() + " ORDER BY HistLog.ID";
+    if (limit > 0) sql += " LIMIT " + std::to_string(limit);
+    return RecordReader::ReadAll(DB(), sql, p.all.Params(), col, limit, [](ADORecordset& rs, short& c, FullHistLogRecord& r) {
+        FillHistLogRecord(rs, c, r.log);
+        FillHistTrackRecord(rs, c, r.track);
+        FillHistArtistRecord(rs, c, r.artist);
+    });
+}
+
 // The plays are counted per history track first and the names joined afterwards, so
 // a million log rows cost one index walk instead of two look-ups each.
 bool SQLManager::GetHistTrackStats(FullHistTrackRecordCollection& col, const DbDateTime* from, const DbDateTime* to,

@@ -41,6 +41,13 @@ void CHistListCtrl::Reset() {
     m_items->EndReset();
 }
 
+void CHistListCtrl::AppendLog(FullHistLogRecordCollection rows) {
+    if (rows.empty()) return;
+    m_items->BeginAppend(static_cast<int>(rows.size()));
+    m_model.AppendLog(std::move(rows));
+    m_items->EndAppend();
+}
+
 void CHistListCtrl::ReloadStrings() {
     m_items->HeaderChanged();
     viewport()->update();

@@ -6,6 +6,8 @@
 #include <QTableView>
 #include <vector>
 
+#include "library/DataRecords.h"
+
 class HistoryDialogModel;
 class HistItemModel;
 
@@ -17,6 +19,9 @@ public:
     int View() const { return m_view; }
     // The model's rows of this view were refilled.
     void Reset();
+    // The next recorded plays (read with HistoryDialogModel::ReadMoreLog) go to the end
+    // of the rows.
+    void AppendLog(FullHistLogRecordCollection rows);
     // The language changed: the headers and cells are drawn again.
     void ReloadStrings();
     // Selected rows, ascending.

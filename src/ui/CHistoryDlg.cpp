@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -105,6 +106,11 @@ CHistoryDlg::CHistoryDlg(PrgAPI* api, QWidget* parent)
         m_lists[v] = new CHistListCtrl(m_model, v, this);
         m_lists[v]->setVisible(v == 0);
         connect(m_lists[v], &CHistListCtrl::commandRequested, this, [this](int c) { RunCommand(c); });
+        // Sorting reads the whole play log: its count follows.
+        connect(m_lists[v]->horizontalHeader(), &QHeaderView::sectionClicked, this, [this, v] {
+            if (v == CurrentView())
+                m_panes[1]->setText(QString::fromStdString(m_model.RecordsText(m_model.RowCount(v))));
+        });
     }
 
     m_status = new QStatusBar(this);
@@ -128,6 +134,9 @@ CHistoryDlg::CHistoryDlg(PrgAPI* api, QWidget* parent)
     m_timer.setSingleShot(true);
     m_timer.setInterval(HistoryDialogModel::kRefreshDelayMs);
     connect(&m_timer, &QTimer::timeout, this, &CHistoryDlg::RefreshNow);
+    // Between pieces the window handles its events: each piece is a few milliseconds.
+    m_logFill.setInterval(0);
+    connect(&m_logFill, &QTimer::timeout, this, &CHistoryDlg::FillLog);
     connect(m_interval, &QComboBox::currentIndexChanged, this, &CHistoryDlg::ScheduleRefresh);
     connect(m_slider, &QSlider::valueChanged, this, &CHistoryDlg::ScheduleRefresh);
     connect(m_title, &QLineEdit::textChanged, this, &CHistoryDlg::ScheduleRefresh);
@@ -170,8 +179,9 @@ void CHistoryDlg::ScheduleRefresh() { m_timer.start(); }
 
 void CHistoryDlg::RefreshNow() {
     m_timer.stop();
+    m_logFill.stop();
     ++m_refreshes;
-    QElapsedTimer clock;
+    QElapsedTimer& clock = m_refreshClock;
     clock.start();
     m_model.SetInterval(m_interval->currentIndex());
     m_model.SetPosition(m_slider->value());
@@ -194,6 +204,31 @@ void CHistoryDlg::RefreshNow() {
     m_panes[0]->setText(m_tabs->tabText(view));
     m_panes[1]->setText(QString::fromStdString(m_model.RecordsText(m_model.RowCount(view))));
     m_panes[2]->setText(QString::fromStdString(m_model.TimeText(clock.elapsed())));
+    if (view == HistoryDialogModel::ViewLog && !m_model.LogComplete()) m_logFill.start();
+}
+
+void CHistoryDlg::FillLog() {
+    constexpr int kPiece = 4000;
+    const int view = HistoryDialogModel::ViewLog;
+    if (CurrentView() != view || m_model.LogComplete()) {
+        m_logFill.stop();
+        return;
+    }
+    m_lists[view]->AppendLog(m_model.ReadMoreLog(kPiece));
+    m_panes[1]->setText(QString::fromStdString(m_model.RecordsText(m_model.RowCount(view))));
+    if (m_model.LogComplete()) {
+        m_logFill.stop();
+        m_panes[2]->setText(QString::fromStdString(m_model.TimeText(m_refreshClock.elapsed())));
+    }
+}
+
+void CHistoryDlg::CompleteLog() {
+    const int view = HistoryDialogModel::ViewLog;
+    if (m_model.LogComplete()) return;
+    m_logFill.stop();
+    m_lists[view]->AppendLog(m_model.ReadMoreLog(0));
+    m_panes[1]->setText(QString::fromStdString(m_model.RecordsText(m_model.RowCount(view))));
+    m_panes[2]->setText(QString::fromStdString(m_model.TimeText(m_refreshClock.elapsed())));
 }
 
 void CHistoryDlg::SetTextsQuietly(const std::string& title, const std::string& artist) {
@@ -254,6 +289,7 @@ bool CHistoryDlg::RunCommand(int command) {
     case HistoryDialogModel::CMD_ExportAll: {
         std::string path;
         if (!AskExportFile(path)) return false;
+        if (command == HistoryDialogModel::CMD_ExportAll && view == HistoryDialogModel::ViewLog) CompleteLog();
         const bool ok = m_model.Export(view, path, command == HistoryDialogModel::CMD_ExportAll ? nullptr : &rows);
         if (!ok && m_api) m_api->NotifyUserById(227, 0, 1);  // "Operation Failed"
         return ok;

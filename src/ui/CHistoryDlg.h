@@ -6,6 +6,7 @@
 // enqueues the matching library tracks, opens their folder, deletes plays, exports rows
 // and narrows the view to one song's or artist's plays.
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <array>
 #include <string>
@@ -71,11 +72,18 @@ protected:
 
 private:
     bool AskExportFile(std::string& path);
+    // One more piece of the play log; the status bar follows.
+    void FillLog();
+    // Every play of the log, now (before exporting all of them).
+    void CompleteLog();
     void SetTextsQuietly(const std::string& title, const std::string& artist);
 
     PrgAPI* m_api;
     HistoryDialogModel m_model;
     QTimer m_timer;  // timer 100: one refresh 500 ms after the last change
+    // Reads the rest of a long play log piece by piece while the window answers.
+    QTimer m_logFill;
+    QElapsedTimer m_refreshClock;
     QComboBox* m_interval = nullptr;
     QSlider* m_slider = nullptr;
     QLabel* m_description = nullptr;

@@ -10,6 +10,9 @@ public:
 
     void BeginReset() { beginResetModel(); }
     void EndReset() { endResetModel(); }
+    // count rows arrive at the end of the view.
+    void BeginAppend(int count) { beginInsertRows({}, rowCount({}), rowCount({}) + count - 1); }
+    void EndAppend() { endInsertRows(); }
     void HeaderChanged();
 
     int rowCount(const QModelIndex& parent) const override;

@@ -240,8 +240,19 @@ bool HistoryDialogModel::Query(int view) {
     switch (view) {
     case ViewLog:
         m_log.clear();
-        ok = ok && m_sql->GetHistLogRecords(m_log, from, to, artist, title, 0, 0);
-        if (!ok) m_log.clear();
+        m_logFilter = m_filter;
+        m_logComplete = false;
+        if (m_sortColumn[ViewLog] >= 0) {
+            // Sorted rows need every row.
+            ok = ok && m_sql->GetHistLogRecords(m_log, from, to, artist, title, 0, 0);
+            m_logComplete = true;
+        } else if (ok) {
+            m_log = ReadMoreLog(kLogFirstRows, &ok);
+        }
+        if (!ok) {
+            m_log.clear();
+            m_logComplete = true;
+        }
         break;
     case ViewTracks:
         m_tracks.clear();
@@ -261,7 +272,33 @@ bool HistoryDialogModel::Query(int view) {
     return ok;
 }
 
+FullHistLogRecordCollection HistoryDialogModel::ReadMoreLog(int rows, bool* ok) {
+    FullHistLogRecordCollection out;
+    if (ok) *ok = m_sql != nullptr;
+    if (m_logComplete || !m_sql) return out;
+    const Filter& f = m_logFilter;
+    const int after = m_log.empty() ? 0 : m_log.back()->log.ID;
+    if (!m_sql->GetHistLogRecordsAfter(out, f.hasFrom ? &f.from : nullptr, f.hasTo ? &f.to : nullptr,
+                                       f.hasArtist ? &f.artist : nullptr, f.hasTitle ? &f.title : nullptr, 0, after,
+                                       rows)) {
+        out.clear();
+        if (ok) *ok = false;
+    }
+    // A short piece (or a failed read) is the end of the log.
+    if (rows <= 0 || static_cast<int>(out.size()) < rows) m_logComplete = true;
+    return out;
+}
+
+void HistoryDialogModel::AppendLog(FullHistLogRecordCollection rows) {
+    m_log.insert(m_log.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+}
+
+void HistoryDialogModel::CompleteLog() {
+    if (!m_logComplete) AppendLog(ReadMoreLog(0));
+}
+
 void HistoryDialogModel::Clear() {
+    m_logComplete = true;
     m_log.clear();
     m_tracks.clear();
     m_artists.clear();
@@ -398,6 +435,7 @@ void HistoryDialogModel::ApplySort(int view) {
     const bool asc = m_sortAscending[view];
     switch (view) {
     case ViewLog:
+        CompleteLog();
         SortRows<FullHistLogRecordSP>(m_log, asc, [column](const FullHistLogRecordSP& a, const FullHistLogRecordSP& b) {
             switch (column) {
             case 0: return CompareDates(a->log.dateAdded, b->log.dateAdded);

@@ -110,6 +110,14 @@ public:
     // share a rank.
     int Rank(int view, int row);
     static int RankFor(int hits, const std::vector<HitsDistributionEntry>& distribution);
+    // The recorded plays come piece by piece, so that a long log shows at once: Query
+    // reads the first kLogFirstRows (all of them once a sort is chosen), ReadMoreLog the
+    // next ones for AppendLog, CompleteLog every one left.
+    static constexpr int kLogFirstRows = 1000;
+    bool LogComplete() const { return m_logComplete; }
+    FullHistLogRecordCollection ReadMoreLog(int rows, bool* ok = nullptr);
+    void AppendLog(FullHistLogRecordCollection rows);
+    void CompleteLog();
     const FullHistLogRecordCollection& LogRows() const { return m_log; }
     const FullHistTrackRecordCollection& TrackRows() const { return m_tracks; }
     const FullHistArtistRecordCollection& ArtistRows() const { return m_artists; }
@@ -160,6 +168,8 @@ private:
     DbDateTime m_firstPlay;
     bool m_hasPlays = false;
     FullHistLogRecordCollection m_log;
+    Filter m_logFilter;  // the filter the loaded plays were read with
+    bool m_logComplete = true;
     FullHistTrackRecordCollection m_tracks;
     FullHistArtistRecordCollection m_artists;
     // Read once when first needed (again after plays were deleted).

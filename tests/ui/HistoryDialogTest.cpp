@@ -492,6 +492,43 @@ TEST_F(HistoryHome, ChangesRefreshOnceHalfASecondAfterTheLast) {
     EXPECT_TRUE(dlg.isVisible());
 }
 
+TEST_F(HistoryHome, ALongLogShowsAtOnceAndTheRestFollows) {
+    // More plays than the first piece: the window shows the first ones at once and reads
+    // the others while its loop runs, in the order they were logged.
+    const int plays = H::kLogFirstRows * 2 + 500;
+    const std::time_t base = std::time(nullptr) - 10 * 86400;
+    char title[32];
+    for (int i = 0; i < plays; ++i) {
+        snprintf(title, sizeof title, "Song %04d", i);
+        Log("Artist", title, DbDateTime::FromTimeT(base + i * 60));
+    }
+    CHistoryDlg dlg(api);
+    EXPECT_EQ(dlg.Model().RowCount(H::ViewLog), H::kLogFirstRows);
+    EXPECT_FALSE(dlg.Model().LogComplete());
+    for (int i = 0; i < 500 && !dlg.Model().LogComplete(); ++i) Wait(10);
+    ASSERT_TRUE(dlg.Model().LogComplete());
+    ASSERT_EQ(dlg.Model().RowCount(H::ViewLog), plays);
+    EXPECT_EQ(dlg.List(H::ViewLog)->model()->rowCount(), plays);
+    EXPECT_EQ(dlg.StatusText(1).toStdString(), "Records: " + std::to_string(plays));
+    const std::vector<std::string> titles = Column(dlg.Model(), H::ViewLog, 1);
+    for (int i = 0; i < plays; ++i) {
+        snprintf(title, sizeof title, "Song %04d", i);
+        if (titles[i] != title) {
+            ADD_FAILURE() << "row " << i << " is " << titles[i];
+            break;
+        }
+    }
+    // A refresh starts again with the first piece; sorting reads every play first.
+    dlg.RefreshNow();
+    EXPECT_EQ(dlg.Model().RowCount(H::ViewLog), H::kLogFirstRows);
+    dlg.List(H::ViewLog)->ClickHeader(1);
+    dlg.List(H::ViewLog)->ClickHeader(1);
+    ASSERT_EQ(dlg.Model().RowCount(H::ViewLog), plays);
+    EXPECT_EQ(dlg.List(H::ViewLog)->model()->rowCount(), plays);
+    EXPECT_EQ(dlg.Model().CellText(H::ViewLog, 0, 1), "Song 2499");
+    EXPECT_EQ(dlg.Model().CellText(H::ViewLog, plays - 1, 1), "Song 0000");
+}
+
 TEST_F(HistoryHome, ShowIsModalAndReturnsWhenClosed) {
     Log("Band", "Song", DbDateTime::Now());
     bool sawDialog = false;
