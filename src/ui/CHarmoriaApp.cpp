@@ -8,6 +8,7 @@
 #include "ui/CGlobalHotKeys.h"
 #include "ui/CHarmoriaDlg.h"
 #include "ui/LogWindows.h"
+#include "ui/DesktopNotifier.h"
 #include "ui/MprisAdaptor.h"
 #include "ui/QtDownloadedInfoCheck.h"
 #include "ui/QtUserInterface.h"
@@ -87,6 +88,7 @@ struct CHarmoriaApp::Session {
     bool apiCreated = false;
     std::unique_ptr<CHarmoriaDlg> window;
     std::unique_ptr<MprisAdaptor> mpris;
+    std::unique_ptr<DesktopNotifier> notifier;
     std::unique_ptr<CGlobalHotKeys> hotKeys;  // gone before the exit step saves the keys
 };
 
@@ -199,6 +201,8 @@ bool CHarmoriaApp::Start(QStringList args) {
         QMetaObject::invokeMethod(&mainWindow, &QWidget::close, Qt::QueuedConnection);  // after the reply
     });
     s.mpris->Register();
+    // Track changes as desktop notifications, when the user turned them on.
+    s.notifier = std::make_unique<DesktopNotifier>();
     s.hotKeys = std::make_unique<CGlobalHotKeys>();
     s.hotKeys->Start();
     if (CollectionManager* collections = api->GetCollectionManager()) collections->ArmStartupRefresh();
@@ -214,6 +218,7 @@ int CHarmoriaApp::Finish(int rc) {
         s.ui.SetMainWindow(nullptr);
         s.hotKeys.reset();
         s.mpris.reset();
+        s.notifier.reset();
         s.window.reset();
     }
     if (s.apiCreated) {

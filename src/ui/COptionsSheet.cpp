@@ -11,8 +11,8 @@
 #include "ui/CLastFMDlg.h"
 #include "ui/CMainTreeCtrl.h"
 #include "ui/CMiniPlayerDlg.h"
-#include "ui/CReplayGainBox.h"
 #include "ui/CSkinsPage.h"
+#include "ui/DesktopNotifier.h"
 #include "ui/HotKeyCodes.h"
 
 #include <QApplication>
@@ -221,6 +221,15 @@ void COptionsSheet::BuildMainPage() {
     connect(update, &QCheckBox::toggled, delay, &QWidget::setEnabled);
     g->addLayout(delayGrid);
     AddCheck(g, OPT_GEN_Debugging, Label(OPT_GEN_Debugging) + QStringLiteral(" (from the next start)"));
+    // Kept in the settings file beside the option table.
+    auto* notify = new QCheckBox(QStringLiteral("Show a desktop notification when a track starts"));
+    notify->setObjectName(QStringLiteral("desktopNotifications"));
+    notify->setChecked(DesktopNotifier::IsEnabled(PrgAPI::Instance()->GetAppSettings()));
+    g->addWidget(notify);
+    m_onOk.push_back([notify] {
+        AppSettings* settings = PrgAPI::Instance()->GetAppSettings();
+        if (notify->isChecked() != DesktopNotifier::IsEnabled(settings)) DesktopNotifier::SetEnabled(settings, notify->isChecked());
+    });
     page->addWidget(general);
     page->addStretch();
 }
@@ -475,9 +484,6 @@ void COptionsSheet::BuildMediaPlayerPage() {
     row->addWidget(ms);
     f->addLayout(row);
     page->addWidget(fade);
-    auto* replayGain = new CReplayGainBox(*PrgAPI::Instance());
-    page->addWidget(replayGain);
-    m_onOk.push_back([replayGain] { replayGain->Apply(); });
     page->addStretch();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/taglib/TagInfo.h"
 #include "ui/MprisAdaptor.h"
 
+#include "PrivateBus.h"
 #include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@
 #include <memory>
 
 using uitest::App;
+using uitest::PrivateBus;
 
 TEST(MprisAdaptor, MapsStatesModesAndIds) {
     struct StatusCase { int state; const char* status; };
@@ -81,31 +83,6 @@ TEST(MprisAdaptor, WithoutABusOrAPlayerNothingHappens) {
 }
 
 namespace {
-
-// A private session bus of our own for one test.
-class PrivateBus {
-public:
-    PrivateBus() {
-        m_daemon.setProgram(QStringLiteral("dbus-daemon"));
-        m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--print-address"),
-                               QStringLiteral("--nofork")});
-        m_daemon.start();
-        if (!m_daemon.waitForStarted(5000)) return;
-        QDeadlineTimer deadline(5000);
-        while (!m_daemon.canReadLine() && !deadline.hasExpired()) m_daemon.waitForReadyRead(100);
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-    }
-    ~PrivateBus() {
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(3000)) m_daemon.kill();
-        m_daemon.waitForFinished(1000);
-    }
-    const QString& Address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
 
 // The server and the client share one thread, so calls go out without blocking and the
 // event loop runs until the answer is back (a blocking call would wait for itself).

@@ -22,6 +22,7 @@
 #include "ui/CMainTreeCtrl.h"
 #include "ui/COptionsSheet.h"
 #include "ui/CSkinsPage.h"
+#include "ui/DesktopNotifier.h"
 #include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +255,20 @@ TEST_F(OptionsSheetTest, TheSectionTreeTakesItsChangedSettings) {
     // What the tree stores at exit is what the page chose.
     tree->SaveOptions(*api);
     EXPECT_EQ(api->GetOption(OPT_TREE_MinNumTracks), 9);
+}
+
+TEST_F(OptionsSheetTest, DesktopNotificationsAreOffUntilTheBoxIsTicked) {
+    {
+        COptionsSheet sheet;
+        auto* box = sheet.findChild<QCheckBox*>("desktopNotifications");
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->isChecked());
+        box->setChecked(true);
+        sheet.accept();
+    }
+    EXPECT_TRUE(DesktopNotifier::IsEnabled(api->GetAppSettings()));
+    COptionsSheet again;
+    EXPECT_TRUE(again.findChild<QCheckBox*>("desktopNotifications")->isChecked());
 }
 
 TEST_F(OptionsSheetTest, CancelWritesNothing) {
