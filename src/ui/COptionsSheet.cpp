@@ -11,6 +11,7 @@
 #include "ui/CLastFMDlg.h"
 #include "ui/CMainTreeCtrl.h"
 #include "ui/CMiniPlayerDlg.h"
+#include "ui/CReplayGainBox.h"
 #include "ui/CSkinsPage.h"
 #include "ui/DesktopNotifier.h"
 #include "ui/HotKeyCodes.h"
@@ -484,6 +485,9 @@ void COptionsSheet::BuildMediaPlayerPage() {
     row->addWidget(ms);
     f->addLayout(row);
     page->addWidget(fade);
+    auto* replayGain = new CReplayGainBox(*PrgAPI::Instance());
+    page->addWidget(replayGain);
+    m_onOk.push_back([replayGain] { replayGain->Apply(); });
     page->addStretch();
 }
 
