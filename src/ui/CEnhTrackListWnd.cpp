@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "appearance/SkinColor.h"
@@ -92,6 +93,15 @@ void CEnhTrackListWnd::ReloadStrings() {
     m_search->setPlaceholderText(QString::fromStdString(Str(145, "Quick") + " " + Str(146, "Search")));
     m_play->setText(QString::fromStdString(Str(147, "Play")));
     m_enqueue->setText(QString::fromStdString(Str(148, "Enqueue")));
+    m_search->setAccessibleName(m_search->placeholderText());
+    m_search->setAccessibleDescription(QStringLiteral("Shows the library's tracks that match the text"));
+    // The line's clear button is an icon of its own: it gets a name too.
+    for (QToolButton* clear : m_search->findChildren<QToolButton*>()) {
+        clear->setAccessibleName(QStringLiteral("Clear"));
+        clear->setAccessibleDescription(QStringLiteral("Clears the quick search"));
+    }
+    m_play->setAccessibleDescription(QStringLiteral("Plays all tracks of the list"));
+    m_enqueue->setAccessibleDescription(QStringLiteral("Adds all tracks of the list to the play list"));
 }
 
 void CEnhTrackListWnd::SetTitle(const std::string& title) {

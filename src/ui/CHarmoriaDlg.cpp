@@ -41,6 +41,7 @@
 #include <QKeyEvent>
 #include <QSplitter>
 #include <QSystemTrayIcon>
+#include <QTextBrowser>
 
 #include <algorithm>
 #include <memory>
@@ -49,6 +50,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSessionManager>
 #include <QVBoxLayout>
 
@@ -603,6 +605,14 @@ void CHarmoriaDlg::BuildPanes(QWidget* parent) {
     m_mediaView->setTextFormat(Qt::PlainText);
     m_viewerStack->addWidget(m_mediaView);
     m_viewerPane->SetContent(m_viewerStack);
+    // The views by the names of their panes, for screen readers.
+    if (m_tree) m_tree->setAccessibleName(QStringLiteral("Sections"));
+    if (m_trackList) m_trackList->setAccessibleName(m_trackListPane->accessibleName());
+    m_playList->GetListCtrl()->setAccessibleName(m_playListPane->accessibleName());
+    m_info->setAccessibleName(m_viewerPane->accessibleName());
+    // Its text and its picture strip take the focus: each says what it is.
+    for (QTextBrowser* text : m_info->findChildren<QTextBrowser*>()) text->setAccessibleName(m_viewerPane->accessibleName());
+    for (QScrollArea* strip : m_info->findChildren<QScrollArea*>()) strip->setAccessibleName(QStringLiteral("Pictures"));
     m_treeSplitter->addWidget(m_sectionsPane);
     m_treeSplitter->addWidget(m_playListPane);
     m_listSplitter->addWidget(m_trackListPane);

@@ -40,7 +40,15 @@ CHarmoriaPane::CHarmoriaPane(const QString& title, QWidget* parent)
     m_collapse->setAutoRaise(true);
     m_collapse->setFixedSize(16, 16);
     m_collapse->setIcon(style()->standardIcon(QStyle::SP_TitleBarShadeButton));
-    m_collapse->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab; a click leaves the focus in the content.
+    m_collapse->setFocusPolicy(Qt::TabFocus);
+    // Screen readers: the pane by its title (the caption's texts take turns every 3 s and
+    // would be announced at each turn), the icon-only button by what it does.
+    setAccessibleName(title);
+    m_caption->setAccessibleName(title);
+    m_collapse->setAccessibleName(QStringLiteral("Collapse"));
+    m_collapse->setAccessibleDescription(QStringLiteral("Folds the %1 pane to its caption, or unfolds it").arg(title));
+    m_collapse->setToolTip(QStringLiteral("Collapse / expand"));
     row->addWidget(m_caption, 1);
     row->addWidget(m_collapse);
     m_layout->addWidget(caption);

@@ -17,6 +17,7 @@
 #include "library/DataRecords.h"
 #include "playback/MediaPlayList.h"
 #include "playback/MediaPlayer.h"
+#include "ui/AccessibleTexts.h"
 #include "ui/MenuManager.h"
 #include "ui/PlayControlQMenu.h"
 #include "ui/PlayListItemModel.h"
@@ -52,6 +53,15 @@ CPlayListListCtrl::CPlayListListCtrl(QWidget* parent)
       m_colors(ColorEntries()),
       m_rng(static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())) {
     m_model = new PlayListItemModel(this);
+    // The rows are drawn: a screen reader hears what they show (title, artist, duration;
+    // the location for a file without tags).
+    m_model->SetAccessibleText([this](int row) {
+        MediaPlayList* list = m_player ? m_player->GetPlayList() : nullptr;
+        if (!list || row >= list->GetCount()) return QString();
+        const std::string artist = list->GetItemText(PLT_Artist, row);
+        return Q(AccessibleTexts::Item(artist.empty() ? list->GetLocation(row) : list->GetItemText(PLT_Title, row), artist,
+                                       PlayListPaneModel::DurationText(list->GetItemNumber(PLN_Duration, row))));
+    });
     setModel(m_model);
     setItemDelegate(new PlayListRowDelegate(this));
     setUniformItemSizes(true);

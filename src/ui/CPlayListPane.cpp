@@ -30,7 +30,7 @@ CPlayListPane::CPlayListPane(QWidget* parent) : QWidget(parent) {
     m_menuButton->setObjectName(QStringLiteral("1015"));
     m_menuButton->setIcon(UiResources::GetIcon(14));
     m_menuButton->setAutoRaise(true);
-    m_menuButton->setFocusPolicy(Qt::NoFocus);
+    m_menuButton->setFocusPolicy(Qt::TabFocus);  // by Tab; a click leaves the focus in the list
     m_menuButton->setFixedSize(kButtonSize, kButtonSize);
     connect(m_menuButton, &QToolButton::clicked, this, &CPlayListPane::ShowPlayControlMenu);
     connect(m_list, &CPlayListListCtrl::appCommandRequested, this, &CPlayListPane::appCommandRequested);
@@ -43,7 +43,10 @@ void CPlayListPane::SetPlayer(MediaPlayer* player) {
 }
 
 void CPlayListPane::ReloadStrings() {
-    if (PrgAPI* api = PrgAPI::InstanceIfExists()) m_menuButton->setToolTip(QString::fromStdString(api->GetString(313)));
+    const QString name = QString::fromStdString(PrgAPI::StringOr(PrgAPI::InstanceIfExists(), 313, "Play Control"));
+    if (PrgAPI::InstanceIfExists()) m_menuButton->setToolTip(name);
+    m_menuButton->setAccessibleName(name);
+    m_menuButton->setAccessibleDescription(QStringLiteral("Opens the play list's menu"));
 }
 
 std::vector<QString> CPlayListPane::CaptionTexts() const {

@@ -191,7 +191,8 @@ QToolButton* CStatusBarChDlg::MakeButton(const QIcon& icon) {
     auto* b = new QToolButton(this);
     b->setIcon(icon);
     b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab (a click leaves the focus where it was).
+    b->setFocusPolicy(Qt::TabFocus);
     return b;
 }
 
@@ -206,16 +207,40 @@ bool CStatusBarChDlg::eventFilter(QObject* watched, QEvent* event) {
 
 void CStatusBarChDlg::ReloadStrings() {
     PrgAPI* api = PrgAPI::InstanceIfExists();
+    const auto text = [api](int id, const char* fallback) { return Q(PrgAPI::StringOr(api, id, fallback)); };
+    // Screen readers name every control (icons alone say nothing) and read the tool tip,
+    // with its key, as the description.
+    const auto name = [](QWidget* w, const QString& accessibleName, const QString& description) {
+        w->setAccessibleName(accessibleName);
+        w->setAccessibleDescription(description);
+    };
+    name(m_start, QStringLiteral("Start"), QStringLiteral("Opens the main menu"));
+    const QString bands = text(510, "Equalizer");
+    for (int i = 0; i < 3; ++i) name(m_bands[i], QStringLiteral("%1 %2").arg(bands).arg(i + 1), QString());
+    name(m_meters[0], QStringLiteral("Left level"), QString());
+    name(m_meters[1], QStringLiteral("Right level"), QString());
+    m_ticker->setAccessibleDescription(QStringLiteral("Notifications"));
+    name(m_downloadBusy, QStringLiteral("Downloading"), QString());
+    name(m_scanBusy, QStringLiteral("Scanning"), QString());
     if (!api) return;
-    const auto text = [api](int id) { return Q(api->GetString(id)); };
     const QString pad = QStringLiteral("numpad");
-    m_crossfade->setToolTip(text(468));
-    m_equalizer->setToolTip(text(510));
-    m_volume->setToolTip(QStringLiteral("%1 (+:[%2+] / -:[%2-])").arg(text(444), pad));
+    m_crossfade->setToolTip(text(468, "Crossfade"));
+    m_equalizer->setToolTip(text(510, "Equalizer"));
+    name(m_crossfade, m_crossfade->toolTip(), QString());
+    name(m_equalizer, m_equalizer->toolTip(), QString());
+    m_volume->setToolTip(QStringLiteral("%1 (+:[%2+] / -:[%2-])").arg(text(444, "Volume"), pad));
+    name(m_volume, text(444, "Volume"), m_volume->toolTip());
     const int names[5] = {171, 147, 488, 169, 170};
+    const char* fallbacks[5] = {"Previous", "Play", "Pause", "Stop", "Next"};
     const char* keys[5] = {"8", "5", "5", "0", "2"};
-    for (int i = 0; i < 5; ++i) m_transport[i]->setToolTip(QStringLiteral("%1 [%2%3]").arg(text(names[i]), pad, keys[i]));
-    m_position->setToolTip(QStringLiteral("%1 (<<5s : [%24] / >>5s : [%26])").arg(text(281), pad));
+    for (int i = 0; i < 5; ++i) {
+        m_transport[i]->setToolTip(QStringLiteral("%1 [%2%3]").arg(text(names[i], fallbacks[i]), pad, keys[i]));
+        name(m_transport[i], text(names[i], fallbacks[i]), m_transport[i]->toolTip());
+    }
+    // Keys as arguments: "[%24]" would read as a placeholder of its own.
+    m_position->setToolTip(QStringLiteral("%1 (<<5s : [%2%3] / >>5s : [%2%4])")
+                               .arg(text(281, "TimeSlider"), pad, QStringLiteral("4"), QStringLiteral("6")));
+    name(m_position, QStringLiteral("Position"), m_position->toolTip());
 }
 
 void CStatusBarChDlg::OnMessage(int msg, std::intptr_t, std::intptr_t) {
@@ -327,6 +352,10 @@ void CStatusBarChDlg::OnSecond() {
     const int pos = list ? list->GetPos() : -1;
     if (pos >= 0) {
         m_title->setText(TitleHtml(list->GetItemText(PLT_Title, pos), list->GetItemText(PLT_Artist, pos)));
+        // The same without the markup, for screen readers.
+        // (set only when it changes: each change is announced).
+        const QString plain = Q(list->GetItemText(PLT_Title, pos) + " - " + list->GetItemText(PLT_Artist, pos));
+        if (m_title->accessibleName() != plain) m_title->setAccessibleName(plain);
         static const QStyle::StandardPixmap stateIcons[3] = {QStyle::SP_MediaPlay, QStyle::SP_MediaPause,
                                                              QStyle::SP_MediaStop};
         const int icon = PlayerBarModel::StateIcon(engine->GetPlayState());

@@ -1,5 +1,10 @@
 #include "ui/PlayListItemModel.h"
 
+QVariant PlayListItemModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::AccessibleTextRole || !index.isValid() || !m_accessibleText) return {};
+    return m_accessibleText(index.row());
+}
+
 Qt::ItemFlags PlayListItemModel::flags(const QModelIndex& index) const {
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::ItemIsDropEnabled;
 }

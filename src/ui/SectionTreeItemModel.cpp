@@ -2,6 +2,9 @@
 
 #include <QTextDocument>
 
+#include "ui/AccessibleTexts.h"
+#include "ui/SectionTreeNodes.h"
+
 SectionTreeItemModel::SectionTreeItemModel(SectionTree& tree, QObject* parent)
     : QAbstractItemModel(parent), m_tree(tree) {
     m_tree.SetExpandHook([this](TreeNode* node, int count, bool before) {
@@ -62,6 +65,17 @@ QVariant SectionTreeItemModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const TreeNode* n = Node(index);
     if (role == Qt::DisplayRole) return QString::fromStdString(m_tree.GetItemTexts(*n).main);
+    if (role == Qt::AccessibleTextRole) {
+        // The second line and the stars are only drawn: a screen reader reads them here.
+        const SectionTree::ItemTexts texts = m_tree.GetItemTexts(*n);
+        std::string rating;
+        const int type = texts.various ? 0 : n->GetType();
+        if (type == ST_Artist)
+            rating = AccessibleTexts::Rating(static_cast<const ArtistNode*>(n)->GetRecord()->artist.rating, m_tree.Text(115));
+        else if (type == ST_Album || type == ST_AlbumByName)
+            rating = AccessibleTexts::Rating(static_cast<const AlbumNode*>(n)->GetRecord()->album.rating, m_tree.Text(115));
+        return QString::fromStdString(AccessibleTexts::Item(texts.main, texts.various ? std::string() : texts.secondary, rating));
+    }
     if (role == Qt::ToolTipRole) {
         // Names come from tags: a tool tip would render them as markup.
         const QString tip = QString::fromStdString(m_tree.GetItemTexts(*n).secondary);

@@ -29,6 +29,7 @@ SectionsPane::SectionsPane(CMainTreeCtrl* tree, PrgAPI* api, const QString& titl
     m_options->setText(QString::fromStdString(Str(435, "Mode")));
     m_options->setToolButtonStyle(Qt::ToolButtonTextOnly);
     m_options->setAutoRaise(true);
+    m_options->setAccessibleDescription(QStringLiteral("Opens the tree's menu: mode, sorting, filter and style"));
     layout->addWidget(m_options, 0, Qt::AlignLeft);
     m_tree->setParent(content);
     layout->addWidget(m_tree, 1);

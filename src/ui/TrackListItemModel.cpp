@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "ui/AccessibleTexts.h"
 #include "ui/CMainListCtrl.h"
 #include "ui/TrackListModel.h"
 
@@ -26,6 +27,12 @@ QVariant TrackListItemModel::data(const QModelIndex& index, int role) const {
     const FullTrackRecord& rec = *m_data.Records()[index.row()];
     switch (role) {
     case Qt::DisplayRole: return QString::fromStdString(m_data.CellText(rec, index.column()));
+    case Qt::AccessibleTextRole:
+        // The controls and rating cells are drawn icons: say what they show.
+        if (index.column() == 0)
+            return QString::fromStdString(AccessibleTexts::Controls(m_data.Text(147), "Play next", m_data.Text(148)));
+        if (index.column() == 4) return QString::fromStdString(AccessibleTexts::Rating(rec.track.rating, m_data.Text(115)));
+        return QString::fromStdString(m_data.CellText(rec, index.column()));
     case Qt::TextAlignmentRole: {
         const auto a = TrackListModel::Column(index.column()).align;
         return static_cast<int>((a == TrackListModel::AlignRight ? Qt::AlignRight
