@@ -15,6 +15,7 @@
 #include "ui/CSearchDlg.h"
 #include "ui/CSkinsDlg.h"
 #include "ui/CTrackPropertiesDlg.h"
+#include "ui/DesktopColorScheme.h"
 #include "ui/MiniPlayerHost.h"
 #include "ui/UiResources.h"
 
@@ -171,6 +172,8 @@ bool QtUserInterface::InputText(const std::string& title, const std::string& pro
     text = entered.toStdString();
     return true;
 }
+
+bool QtUserInterface::DesktopIsDark() const { return DesktopColorScheme::IsDark(); }
 
 bool QtUserInterface::ShowDialog(AppDialog which) {
     switch (which) {

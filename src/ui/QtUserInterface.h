@@ -29,6 +29,7 @@ public:
     void ReleaseFonts() override;
     void ReleaseIcons() override;
 
+    bool DesktopIsDark() const override;
     bool SetClipboardText(const std::string& text) override;
     bool SetClipboardFiles(const std::vector<std::string>& paths) override;
     bool OpenWithDefaultApp(const std::string& path) override;
