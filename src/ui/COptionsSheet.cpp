@@ -12,6 +12,7 @@
 #include "ui/CMainTreeCtrl.h"
 #include "ui/CMiniPlayerDlg.h"
 #include "ui/CReplayGainBox.h"
+#include "ui/CScrobblingPage.h"
 #include "ui/CSkinsPage.h"
 #include "ui/DesktopNotifier.h"
 #include "ui/HotKeyCodes.h"
@@ -35,6 +36,9 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
 
 namespace {
 QString Text(int id, const char* fallback) {
@@ -78,6 +82,10 @@ COptionsSheet::COptionsSheet(QWidget* parent, Kind kind)
         BuildMediaPlayerPage();
         BuildHotKeysPage();
         BuildTaggingPage();
+        auto* scrobbling = new CScrobblingPage(this);
+        m_pageList->addItem(QStringLiteral("Scrobbling"));
+        m_stack->addWidget(scrobbling);
+        m_onOk.push_back([scrobbling] { scrobbling->Apply(); });
     }
     if (kind == AllPages || kind == LanguageOnly) {
         m_languages = new CLanguagesPage(this);
@@ -347,6 +355,32 @@ void COptionsSheet::BuildInfoRetrievalPage() {
     g->addWidget(albumPic);
     QCheckBox* review = check(g, OPT_IM_AutoDlAlbumReview, state->albumReview);
     page->addWidget(group);
+    // Which provider serves each kind when no menu names one: those the menus offer.
+    auto* sourcesGroup = new QGroupBox(QStringLiteral("Sources"));
+    auto* sourcesGrid = new QGridLayout(sourcesGroup);
+    std::array<QComboBox*, 7> sources{};
+    static const char* const kKindWords[] = {"", "Artist Biography", "Artist picture", "Album review",
+                                             "Album picture", "Lyrics", "Tablatures"};
+    InfoProviderFactory* factory = PrgAPI::Instance()->GetInfoProviderFactory();
+    for (int kind = 1; kind <= 6; ++kind) {
+        auto* box = new QComboBox;
+        box->setObjectName(QStringLiteral("source%1").arg(kind));
+        for (int i = 0; i < factory->GetProviderCount(); ++i) {
+            IInfoProvider* p = factory->GetProvider(i);
+            const char* id = p ? p->GetModuleInfo(IPI_UniqueID) : nullptr;
+            if (!id || !factory->IsMenuProvider(i) || !p->CanHandle(kind) || box->findData(QString::fromLatin1(id)) >= 0)
+                continue;
+            const char* name = p->GetModuleInfo(IPI_Name);
+            box->addItem(QString::fromUtf8(name && *name ? name : id), QString::fromLatin1(id));
+        }
+        const QString chosen = QString::fromStdString(state->sources[size_t(kind)]);
+        if (!chosen.isEmpty() && box->findData(chosen) < 0) box->addItem(chosen, chosen);  // a plug-in gone
+        box->setCurrentIndex(std::max(0, box->findData(chosen)));
+        sourcesGrid->addWidget(PlainLabel(QString::fromLatin1(kKindWords[kind])), kind - 1, 0);
+        sourcesGrid->addWidget(box, kind - 1, 1);
+        sources[size_t(kind)] = box;
+    }
+    page->addWidget(sourcesGroup);
     QCheckBox* folder = check(page, OPT_IM_UseFolderImages, state->useFolderImages);
     auto* confirm = new QCheckBox(QStringLiteral("Ask before keeping downloaded lyrics and tablatures"));
     confirm->setObjectName(QStringLiteral("confirmDownloadedTexts"));
@@ -354,7 +388,7 @@ void COptionsSheet::BuildInfoRetrievalPage() {
     page->addWidget(confirm);
     page->addStretch();
 
-    m_onOk.push_back([this, state, delay, bio, artistPic, albumPic, review, folder, confirm, settings] {
+    m_onOk.push_back([this, state, delay, bio, artistPic, albumPic, review, folder, confirm, settings, sources] {
         state->activationDelay = delay->text().toStdString();
         state->artistBiography = bio->isChecked();
         state->artistPicture = artistPic->isChecked();
@@ -362,6 +396,8 @@ void COptionsSheet::BuildInfoRetrievalPage() {
         state->albumReview = review->isChecked();
         state->useFolderImages = folder->isChecked();
         state->confirmDownloadedTexts = confirm->isChecked();
+        for (int kind = 1; kind <= 6; ++kind)
+            state->sources[size_t(kind)] = sources[size_t(kind)]->currentData().toString().toStdString();
         const bool folderChanged = state->useFolderImages != (m_model->Get(OPT_IM_UseFolderImages) != 0);
         state->Apply([this](int o, int v) { m_model->Set(o, v); },
                      folderChanged ? PrgAPI::Instance()->GetLocalPictureManager() : nullptr, settings);
