@@ -106,19 +106,38 @@ void CollectionUpdateJob::Execute() {
     CollectionProgress& progress = *m_params.progress;
     progress.Reset();
 
-    if (m_params.removeMissing) {
-        progress.stage = CollectionProgress::RemovingMissing;
-        m_removed = RemoveMissing();
-    }
-
-    if (!m_abort && m_error.empty() && (m_params.addNew || m_params.updateExisting)) {
-        const int64_t start = NowNs();
+    const bool adding = m_params.addNew || m_params.updateExisting;
+    int64_t start = 0;
+    bool walked = false;
+    CollectionFolderWalker::Counters counting;
+    std::vector<CollectionFolderWalker::Entry> entries;
+    auto walk = [&] {
+        start = NowNs();
         progress.stage = CollectionProgress::Counting;
         progress.done = 0;
-        CollectionFolderWalker walker;
-        CollectionFolderWalker::Counters counting;
-        std::vector<CollectionFolderWalker::Entry> entries;
-        walker.Walk(m_collection.location, m_abort, counting, entries);
+        CollectionFolderWalker().Walk(m_collection.location, m_abort, counting, entries);
+        walked = true;
+    };
+
+    if (m_params.removeMissing) {
+        // The walk lists every media file under the root anyway: done first, it tells
+        // which known tracks are still there, and only those it did not list (in a
+        // folder it could not open, say) are looked at one by one. A quick update is
+        // then one pass over the folders instead of that and a look at every file.
+        std::unordered_set<std::string_view> seen;
+        if (adding) {
+            walk();
+            seen.reserve(entries.size());
+            for (const auto& e : entries)
+                if (!e.IsFolder()) seen.insert(e.path);
+        }
+        progress.stage = CollectionProgress::RemovingMissing;
+        m_removed = RemoveMissing(adding ? &seen : nullptr);
+    }
+
+    if (!m_abort && m_error.empty() && adding) {
+        if (!walked) walk();
+        progress.done = 0;
         progress.total = counting.mediaFiles;
         progress.stage = CollectionProgress::AddingAndUpdating;
         Process(entries);
@@ -139,7 +158,7 @@ void CollectionUpdateJob::Execute() {
     m_abort = false;
 }
 
-int CollectionUpdateJob::RemoveMissing() {
+int CollectionUpdateJob::RemoveMissing(const std::unordered_set<std::string_view>* seen) {
     CollectionProgress& progress = *m_params.progress;
     // A collection whose drive is unplugged or unmounted looks exactly like one whose
     // files were all deleted; removing would wipe ratings and history links for good.
@@ -185,7 +204,7 @@ int CollectionUpdateJob::RemoveMissing() {
     for (int i = 0; i < total && !m_abort; ++i) {
         progress.done = i;
         const std::string& location = tracks[i].second;
-        if (existing.Exists(location)) continue;
+        if ((seen && seen->count(location)) || existing.Exists(location)) continue;
         if (!m_sql->DeleteTrackRecord(tracks[i].first)) {
             if (m_sql->LastErrorIsWriteFault()) {
                 const std::string cause = m_sql->LastErrorCause();
@@ -284,7 +303,7 @@ void CollectionUpdateJob::Process(const std::vector<CollectionFolderWalker::Entr
             // user-interface thread never waits long for the connection.
             if (m_error.empty() && batch &&
                 (pending.rows >= m_params.batchRows ||
-                 (pending.rows > 0 && Clock::now() - lastCommit > std::chrono::seconds(1)))) {
+                 (pending.rows > 0 && Clock::now() - lastCommit > std::chrono::seconds(2)))) {
                 CommitPending(*batch, pending);
                 lastCommit = Clock::now();
             }

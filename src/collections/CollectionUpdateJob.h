@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 
 #include "collections/CollectionFolderWalker.h"
 #include "collections/CollectionProgress.h"
@@ -46,7 +48,9 @@ public:
         UserLog userLog;
         std::shared_ptr<VolumeInfo> volumes;  // null: the system's
         TagReaderFactory tagReaders;          // empty: EnhTagLibTagger at readDepth
-        int batchRows = 500;                  // rows per transaction
+        // Rows per transaction: each commit rewrites every index page the batch touched,
+        // so few large batches cost far less than many small ones in a large library.
+        int batchRows = 4000;
     };
 
     CollectionUpdateJob(const CollectionRecord& collection, SQLManager* sql, Params params);
@@ -100,7 +104,9 @@ private:
         int64_t processed = 0, adds = 0, updates = 0;
     };
 
-    int RemoveMissing();
+    // Tracks whose file is gone. A track whose path is in `seen` (what a walk of the root
+    // has just listed) exists without a look of its own.
+    int RemoveMissing(const std::unordered_set<std::string_view>* seen);
     void RefreshSerial();
     void Process(const std::vector<CollectionFolderWalker::Entry>& entries);
     void StoreFile(const std::string& path, int trackID, TagReadAhead::Result& read, BatchCounts& pending,
