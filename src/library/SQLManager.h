@@ -182,6 +182,9 @@ public:
     bool GetTrackHitsDistribution(std::vector<HitsDistributionEntry>& list);
     bool GetArtistHitsDistribution(std::vector<HitsDistributionEntry>& list);
     bool GetHistoryTotals(HistoryTotals& totals);
+    // The date of the first play (action 1): one index seek, where the totals count every
+    // play. False when there is none.
+    bool GetFirstPlay(DbDateTime& first);
     // False when a statement fails.
     bool GetTrackHistoryStats(const std::string& artist, const std::string& title, const DbDateTime* from,
                               const DbDateTime* to, TrackHistoryStats& stats);

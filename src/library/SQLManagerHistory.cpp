@@ -258,6 +258,15 @@ bool SQLManager::GetHistoryTotals(HistoryTotals& totals) {
     return true;
 }
 
+bool SQLManager::GetFirstPlay(DbDateTime& first) {
+    auto lock = Lock();
+    if (!DB()) return false;
+    ADORecordset rs(DB());
+    if (!rs.Open("SELECT MIN(DateAdded) FROM HistLog WHERE actID = 1", 0, 1, 1) || rs.IsEOF()) return false;
+    first = rs.GetDate(0);
+    return !first.IsZero();
+}
+
 bool SQLManager::GetTrackHistoryStats(const std::string& artist, const std::string& title, const DbDateTime* from,
                                       const DbDateTime* to, TrackHistoryStats& stats) {
     auto lock = Lock();

@@ -216,6 +216,7 @@ bool SQLManager::EnsureQueryIndexes() {
         "CREATE INDEX IF NOT EXISTS AlbumsArtID ON Albums (artID)",
         "CREATE INDEX IF NOT EXISTS HistTracksArtID ON HistTracks (artID)",
         "CREATE INDEX IF NOT EXISTS HistLogActTrack ON HistLog (actID, trackID, DateAdded)",
+        "CREATE INDEX IF NOT EXISTS HistLogActDate ON HistLog (actID, DateAdded)",
         "CREATE INDEX IF NOT EXISTS TracksInfoTrackType ON TracksInfo (trackID, Type)",
     };
     bool ok = true;

@@ -16,6 +16,7 @@
 #include <QStatusBar>
 #include <QTabBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/AppUserInterface.h"
 #include "app/PrgAPI.h"
@@ -214,6 +215,12 @@ void CHistoryDlg::FillLog() {
         m_logFill.stop();
         return;
     }
+    // The window shows first, then its rows follow.
+    if (!windowHandle() || !windowHandle()->isExposed()) {
+        m_logFill.setInterval(20);
+        return;
+    }
+    m_logFill.setInterval(0);
     m_lists[view]->AppendLog(m_model.ReadMoreLog(kPiece));
     m_panes[1]->setText(QString::fromStdString(m_model.RecordsText(m_model.RowCount(view))));
     if (m_model.LogComplete()) {

@@ -179,9 +179,9 @@ std::string HistoryDialogModel::FormatDate(const DbDateTime& date, const char* f
 }
 
 void HistoryDialogModel::LoadFirstPlay(const DbDateTime& now) {
-    HistoryTotals totals;
-    m_hasPlays = m_sql && m_sql->GetHistoryTotals(totals) && totals.playCount > 0 && !totals.firstPlay.IsZero();
-    m_firstPlay = m_hasPlays ? totals.firstPlay : now;
+    DbDateTime first;
+    m_hasPlays = m_sql && m_sql->GetFirstPlay(first);
+    m_firstPlay = m_hasPlays ? first : now;
 }
 
 HistoryDialogModel::WindowState HistoryDialogModel::UpdateWindow(const DbDateTime& now) {

@@ -505,6 +505,10 @@ TEST_F(HistoryHome, ALongLogShowsAtOnceAndTheRestFollows) {
     CHistoryDlg dlg(api);
     EXPECT_EQ(dlg.Model().RowCount(H::ViewLog), H::kLogFirstRows);
     EXPECT_FALSE(dlg.Model().LogComplete());
+    // The rest is read once the window shows.
+    Wait(100);
+    EXPECT_EQ(dlg.Model().RowCount(H::ViewLog), H::kLogFirstRows);
+    dlg.show();
     for (int i = 0; i < 500 && !dlg.Model().LogComplete(); ++i) Wait(10);
     ASSERT_TRUE(dlg.Model().LogComplete());
     ASSERT_EQ(dlg.Model().RowCount(H::ViewLog), plays);
