@@ -29,7 +29,7 @@ protected:
         reader.setProgram(QStringLiteral("/usr/bin/python3"));
         reader.setArguments({QStringLiteral(HARMORIA_SOURCE_DIR "/tests/scripts/atspi_tree.py"),
                              QStringLiteral("Harmoria"), QStringLiteral("60"),
-                             QStringLiteral(HARMORIA_BINARY_DIR "/src/harmoria"), QStringLiteral("--home"),
+                             QStringLiteral(HARMORIA_BINARY_DIR "/src/ui/harmoria"), QStringLiteral("--home"),
                              QString::fromStdString(Home())} + args);
         reader.start();
         const bool done = reader.waitForFinished(120000);
