@@ -74,9 +74,10 @@ const std::map<std::string, std::string>& Descriptions() {
         {"render",
          "Plays a file into a WAV file as fast as it decodes.\n"
          "--eq takes ten equalizer gains 0-100 (50 is flat); --volume 0-100; --from starts at\n"
-         "S seconds; --seconds stops after N; --next cross-fades into FILE2 with the fade's\n"
-         "start and end in milliseconds. --replaygain track or album plays the file at its\n"
-         "tagged gain (by default it plays as it is)."},
+         "S seconds; --seconds stops after N; --next FILE2 follows the file without a gap, or\n"
+         "cross-fades into it with --crossfade, the fade's start and end in milliseconds.\n"
+         "--replaygain track or album plays the files at their tagged gain (by default they\n"
+         "play as they are)."},
         {"replaygain",
          "Measures files' loudness and tags them with their gains.\n"
          "Each file's EBU R128 loudness and true peak give the gain to the ReplayGain reference\n"

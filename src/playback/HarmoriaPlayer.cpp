@@ -6,6 +6,8 @@
 #include "playback/MediaPlayList.h"
 #include "playback/MediaVisualization.h"
 
+#include <cctype>
+
 HarmoriaPlayer::HarmoriaPlayer(Transmitter* bus) : m_bus(bus) {}
 
 HarmoriaPlayer::~HarmoriaPlayer() {
@@ -34,10 +36,25 @@ void HarmoriaPlayer::SetVisualization(std::unique_ptr<MediaVisualization> vis) {
     if (m_vis) m_vis->SetEngine(m_engine.get());
 }
 
+namespace {
+
+// An M3U list handed over (from a file manager or the command line) stands for its
+// entries, not for a track of its own.
+bool IsPlayListFile(const std::string& location) {
+    if (location.find("://") != std::string::npos) return false;
+    const size_t dot = location.rfind('.');
+    if (dot == std::string::npos || location.find('/', dot) != std::string::npos) return false;
+    std::string ext = location.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == "m3u" || ext == "m3u8";
+}
+
+}  // namespace
+
 int HarmoriaPlayer::Play(const std::string& location) {
     if (!m_list || !m_engine) return 0;
     m_list->Clear();
-    if (!m_list->InsertLocation(location, 0)) return 0;
+    if (!InsertMedia(location, 0)) return 0;
     if (!OpenTrack(0)) return 0;
     m_engine->Start();
     return 1;
@@ -47,6 +64,7 @@ int HarmoriaPlayer::Enqueue(const std::string& location) { return InsertMedia(lo
 
 int HarmoriaPlayer::InsertMedia(const std::string& location, int index) {
     if (location.empty() || !m_list) return 0;
+    if (IsPlayListFile(location)) return m_list->LoadM3U(location, index) > 0 ? 1 : 0;
     return m_list->InsertLocation(location, index) ? 1 : 0;
 }
 

@@ -21,6 +21,7 @@ public:
     void SetEngine(std::unique_ptr<MediaPlayerEngine> engine) override;
     void SetPlayList(std::unique_ptr<MediaPlayList> list) override;
     void SetVisualization(std::unique_ptr<MediaVisualization> vis) override;
+    // An M3U list (".m3u", ".m3u8") stands for its entries: they are played or inserted.
     int Play(const std::string& location) override;
     int Enqueue(const std::string& location) override;
     int InsertMedia(const std::string& location, int index) override;

@@ -8,6 +8,7 @@
 #include "playback/HarmoriaPlayer.h"
 #include "playback/NativeVisualization.h"
 #include "playback/PlayListLibrary.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -116,6 +117,28 @@ TEST_F(PlayerFixture, PlayReplacesTheListAndAnEmptyPathFailsLeavingItClosed) {
     EXPECT_EQ(engine->GetPlayState(), PS_Closed);
     EXPECT_EQ(player.InsertMedia("", 0), 0);
     EXPECT_EQ(player.OpenTrack(0), 0);
+}
+
+TEST_F(PlayerFixture, AnM3UListHandedOverStandsForItsEntries) {
+    testsupport::TempDir dir;
+    for (const char* f : {"a.mp3", "b.flac", "c.ogg"}) ASSERT_TRUE(testsupport::WriteFile(dir.file(f), "x"));
+    ASSERT_TRUE(testsupport::WriteFile(dir.file("mix.M3U"), "#EXTM3U\na.mp3\n" + dir.file("b.flac") + "\n"));
+    ASSERT_TRUE(testsupport::WriteFile(dir.file("more.m3u8"), "c.ogg\n"));
+
+    ASSERT_EQ(player.Play(dir.file("mix.M3U")), 1);
+    ASSERT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(list->GetLocation(0), dir.file("a.mp3"));
+    EXPECT_EQ(list->GetLocation(1), dir.file("b.flac"));
+    EXPECT_EQ(engine->GetLocation(), dir.file("a.mp3"));
+    EXPECT_EQ(engine->GetPlayState(), PS_Playing);
+
+    ASSERT_EQ(player.Enqueue(dir.file("more.m3u8")), 1);
+    ASSERT_EQ(list->GetCount(), 3);
+    EXPECT_EQ(list->GetLocation(2), dir.file("c.ogg"));
+    // A list naming nothing that exists adds nothing and says so.
+    ASSERT_TRUE(testsupport::WriteFile(dir.file("gone.m3u"), "missing.mp3\n"));
+    EXPECT_EQ(player.Enqueue(dir.file("gone.m3u")), 0);
+    EXPECT_EQ(list->GetCount(), 3);
 }
 
 TEST_F(PlayerFixture, StartPauseNextPreviousAndTheEndOfATrack) {
