@@ -27,10 +27,12 @@ protected:
     std::vector<Node> ReadTree(const QStringList& args, QString* errors) {
         QProcess reader;
         reader.setProgram(QStringLiteral("/usr/bin/python3"));
-        reader.setArguments({QStringLiteral(HARMORIA_SOURCE_DIR "/tests/scripts/atspi_tree.py"),
-                             QStringLiteral("Harmoria"), QStringLiteral("60"),
-                             QStringLiteral(HARMORIA_BINARY_DIR "/src/ui/harmoria"), QStringLiteral("--home"),
-                             QString::fromStdString(Home())} + args);
+        QStringList all = {QStringLiteral(HARMORIA_SOURCE_DIR "/tests/scripts/atspi_tree.py"),
+                           QStringLiteral("Harmoria"), QStringLiteral("60"),
+                           QStringLiteral(HARMORIA_BINARY_DIR "/src/ui/harmoria"), QStringLiteral("--home"),
+                           QString::fromStdString(Home())};
+        all += args;
+        reader.setArguments(all);
         reader.start();
         const bool done = reader.waitForFinished(120000);
         *errors = QString::fromUtf8(reader.readAllStandardError());
