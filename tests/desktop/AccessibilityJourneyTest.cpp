@@ -70,13 +70,12 @@ TEST_F(AccessibilityJourney, AScreenReaderHearsANameForEveryControlAndReachesEve
     QMap<QString, Node> buttons;
     QStringList cells;
     for (const Node& n : nodes) {
+        // The quick search's clear button shows only while there is text to clear.
+        if (n.role == "push button" || n.role == "toggle button") buttons.insert(n.name, n);
         if (!n.showing) continue;
         if ((named.contains(n.role) || (n.focusable && n.role != "table cell")) && n.name.trimmed().isEmpty())
             unnamed << QStringLiteral("%1 at depth %2").arg(n.role).arg(n.depth);
-        if (n.role == "push button" || n.role == "toggle button") {
-            buttons.insert(n.name, n);
-            if (!n.focusable) unreachable << n.name;
-        }
+        if ((n.role == "push button" || n.role == "toggle button") && !n.focusable) unreachable << n.name;
         if (n.role == "table cell" || n.role == "tree item" || n.role == "list item") cells << n.name;
     }
     EXPECT_TRUE(unnamed.isEmpty()) << unnamed.join("\n").toStdString();
