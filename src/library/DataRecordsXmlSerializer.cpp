@@ -51,6 +51,15 @@ void AddPath(XmlRecordWriter& w, const char* name, const std::string& path) {
 }
 
 // One document: the root, then whatever `records` writes through the writer.
+// The play counts of a history record; a record never played has none.
+template <class HistRecord>
+void AddHits(XmlRecordWriter& w, const HistRecord& r) {
+    if (r.hits == 0) return;
+    Add(w, "hits", r.hits);
+    Add(w, "firsttime", r.firstTime);
+    Add(w, "lasttime", r.lastTime);
+}
+
 template <class WriteAll>
 bool WriteDocument(const std::string& path, const char* root, std::string* error, WriteAll records) {
     XmlRecordWriter w(path);
@@ -159,11 +168,7 @@ bool DataRecordsXmlSerializer::Export(const std::string& path, const FullHistTra
             w.OpenElement("fullhisttrackrecord");
             Add(w, "title", sp->track.name);
             Add(w, "artist", sp->artist.name);
-            if (sp->hits != 0) {
-                Add(w, "hits", sp->hits);
-                Add(w, "firsttime", sp->firstTime);
-                Add(w, "lasttime", sp->lastTime);
-            }
+            AddHits(w, *sp);
             w.CloseElement("fullhisttrackrecord");
         }
         return true;
@@ -177,11 +182,7 @@ bool DataRecordsXmlSerializer::Export(const std::string& path, const FullHistArt
             if (!sp) continue;
             w.OpenElement("fullhistartistrecord");
             Add(w, "artist", sp->artist.name);
-            if (sp->hits != 0) {
-                Add(w, "hits", sp->hits);
-                Add(w, "firsttime", sp->firstTime);
-                Add(w, "lasttime", sp->lastTime);
-            }
+            AddHits(w, *sp);
             w.CloseElement("fullhistartistrecord");
         }
         return true;
