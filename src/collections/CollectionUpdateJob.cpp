@@ -268,6 +268,9 @@ void CollectionUpdateJob::Process(const std::vector<CollectionFolderWalker::Entr
         if (m_sql) batch = std::make_unique<SQLManager::BatchScope>(*m_sql);
         BatchCounts pending;
         auto lastCommit = Clock::now();
+        // The first batch is small, so the first tracks of a long scan soon show in the
+        // windows; the later ones are large, which costs the library far fewer writes.
+        bool firstBatch = true;
 
         for (size_t i = 0; i < entries.size() && !m_abort && m_error.empty(); ++i) {
             const CollectionFolderWalker::Entry& e = entries[i];
@@ -301,11 +304,13 @@ void CollectionUpdateJob::Process(const std::vector<CollectionFolderWalker::Entr
                 StopOnWriteError(batch.get(), pending);
             // Commit now and then, so a scan that is killed keeps what it did and the
             // user-interface thread never waits long for the connection.
+            const int rowLimit = firstBatch ? std::min(m_params.batchRows, 500) : m_params.batchRows;
+            const auto timeLimit = firstBatch ? std::chrono::seconds(1) : std::chrono::seconds(2);
             if (m_error.empty() && batch &&
-                (pending.rows >= m_params.batchRows ||
-                 (pending.rows > 0 && Clock::now() - lastCommit > std::chrono::seconds(2)))) {
+                (pending.rows >= rowLimit || (pending.rows > 0 && Clock::now() - lastCommit > timeLimit))) {
                 CommitPending(*batch, pending);
                 lastCommit = Clock::now();
+                firstBatch = false;
             }
             times.pureNs += NowNs() - pureStart;
         }

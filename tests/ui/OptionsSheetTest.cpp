@@ -123,11 +123,12 @@ TEST_F(OptionsSheetTest, PagesInOrder) {
     COptionsSheet sheet;
     const QStringList titles = sheet.PageTitles();
     const QStringList fixedBefore = {"Main Options", "Mini Player", "Tree View", "Special Info", "Information Retrieval"};
-    const QStringList fixedAfter = {"Media Player", "Global Hotkeys", "Tagging", "Language", "Skin"};
+    const QStringList fixedAfter = {"Media Player", "Global Hotkeys", "Tagging", "Scrobbling", "Language", "Skin"};
     ASSERT_GT(titles.size(), fixedBefore.size() + fixedAfter.size());
-    EXPECT_EQ(titles.mid(0, 5), fixedBefore);
-    EXPECT_EQ(titles.mid(titles.size() - 5), fixedAfter);
-    const QStringList providers = titles.mid(5, titles.size() - 10);
+    EXPECT_EQ(titles.mid(0, fixedBefore.size()), fixedBefore);
+    EXPECT_EQ(titles.mid(titles.size() - fixedAfter.size()), fixedAfter);
+    const QStringList providers =
+        titles.mid(fixedBefore.size(), titles.size() - fixedBefore.size() - fixedAfter.size());
     EXPECT_TRUE(providers.contains("Information Retrieval::LastFM")) << providers.join(", ").toStdString();
     for (const QString& t : providers) EXPECT_TRUE(t.startsWith("Information Retrieval::")) << t.toStdString();
     EXPECT_NE(sheet.Page("Global Hotkeys")->findChild<QKeySequenceEdit*>("hotKey101"), nullptr);
