@@ -3,19 +3,15 @@
 #include "core/AppSettings.h"
 #include "app/PrgAPI.h"
 #include "tracking/LastFMServices.h"
+#include "ui/AsideWork.h"
 
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include <atomic>
-#include <memory>
-#include <thread>
 
 namespace {
 QString Text(PrgAPI& api, int id, const char* fallback) {
@@ -86,22 +82,8 @@ void CLastFMDlg::OnCheck() {
     if (!user.empty() && !digest.empty()) {
         // The handshake blocks on the network: it runs aside while this dialog waits.
         m_check->setEnabled(false);
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        auto result = std::make_shared<std::atomic<bool>>(false);
         InternetSession* net = api.GetInternetHandle();
-        std::thread worker([net, user, digest, done, result] {
-            result->store(LastFMServices::CheckAccount(net, user, digest));
-            done->store(true);
-        });
-        QEventLoop loop;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (done->load()) loop.quit();
-        });
-        poll.start(20);
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-        worker.join();
-        ok = result->load();
+        AsideWork::Run([&] { ok = LastFMServices::CheckAccount(net, user, digest); });
         m_check->setEnabled(true);
     }
     api.MessageBox(Text(api, ok ? 441 : 443, ok ? "Success" : "Failure").toStdString(), "Last FM",

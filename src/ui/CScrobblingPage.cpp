@@ -4,23 +4,19 @@
 #include "core/AppSettings.h"
 #include "tracking/LastFMScrobbler.h"
 #include "tracking/ListenBrainzService.h"
+#include "ui/AsideWork.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
-#include <QEventLoop>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <atomic>
-#include <memory>
-#include <thread>
 
 namespace {
 QLineEdit* SecretBox(const QString& name, bool stored, const QString& what) {
@@ -142,19 +138,7 @@ void CScrobblingPage::ShowLastFMState() {
 
 void CScrobblingPage::RunAside(const std::function<void()>& work) {
     setEnabled(false);
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread worker([work, done] {
-        work();
-        done->store(true);
-    });
-    QEventLoop loop;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (done->load()) loop.quit();
-    });
-    poll.start(20);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker.join();
+    AsideWork::Run(work);
     setEnabled(true);
 }
 
