@@ -209,7 +209,8 @@ BoundQuery GenreTracksQuery() {
     return TracksFilterSQL::FullTrackQuery(f);
 }
 const char* const kSearchSql =
-    " WHERE (Tracks.Name LIKE ?1) OR (Artists.Name LIKE ?1) OR (Albums.Name LIKE ?1) OR (Tracks.Path LIKE ?1)";
+    " WHERE Tracks.ID IN (SELECT ID FROM Tracks WHERE Name LIKE ?1 OR Path LIKE ?1 OR artID IN (SELECT ID FROM Artists "
+    "WHERE Name LIKE ?1) OR albID IN (SELECT ID FROM Albums WHERE Name LIKE ?1))";
 const char* const kTopSongsSql =
     "SELECT HistTracks.ID, HistTracks.Name, HistTracks.artID, HistArtists.ID, HistArtists.Name, h.Hits, "
     "h.FirstTime, h.LastTime FROM (SELECT HistLog.trackID AS tid, count(*) AS Hits, min(HistLog.DateAdded) AS "

@@ -188,10 +188,13 @@ bool SQLManager::GetRandomTrackIDs(std::vector<int>& ids, const TracksFilter& fi
 
 bool SQLManager::SimpleSearch(FullTrackRecordCollection& col, const std::string& text) {
     if (text.empty()) return true;
-    // One bound value used four times; '%' and '_' typed by the user keep their meaning.
+    // One bound value used four times; '%' and '_' typed by the user keep their meaning. The
+    // matching IDs come from one pass over Tracks (artists and albums matched once each),
+    // so only the matches are joined, whichever plan the statistics suggest.
     std::string sql = std::string(TracksFilterSQL::FullTrackSelect) +
-                      " WHERE (Tracks.Name LIKE ?1) OR (Artists.Name LIKE ?1) OR (Albums.Name LIKE ?1) OR "
-                      "(Tracks.Path LIKE ?1)";
+                      " WHERE Tracks.ID IN (SELECT ID FROM Tracks WHERE Name LIKE ?1 OR Path LIKE ?1 OR artID IN "
+                      "(SELECT ID FROM Artists WHERE Name LIKE ?1) OR albID IN (SELECT ID FROM Albums WHERE Name LIKE "
+                      "?1))";
     return GetFullTrackRecordCollectionBySQL(col, sql, 0, DbParams{DbValue("%" + text + "%")});
 }
 

@@ -42,7 +42,7 @@ CMainTreeCtrl::CMainTreeCtrl(SQLManager* sql, PrgAPI* api, QWidget* parent)
       m_sql(sql),
       m_tree(sql, api ? SectionTree::TextSource([api](int id) { return api->GetString(id); })
                       : SectionTree::TextSource()),
-      m_colors(kTreeColors, [this](int) { viewport()->update(); }) {
+      m_colors(kTreeColors, [this](int) { ApplyBackground(); }) {
     m_model = new SectionTreeItemModel(m_tree, this);
     setModel(m_model);
     setItemDelegate(new SectionTreeDelegate(this));
@@ -56,6 +56,7 @@ CMainTreeCtrl::CMainTreeCtrl(SQLManager* sql, PrgAPI* api, QWidget* parent)
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& idx) {
         if (m_model->canFetchMore(idx)) m_model->fetchMore(idx);
     });
+    ApplyBackground();
     m_clock.start();
     m_noticeTimer.setSingleShot(true);
     connect(&m_noticeTimer, &QTimer::timeout, this, &CMainTreeCtrl::SendNotice);
@@ -70,6 +71,15 @@ CMainTreeCtrl::CMainTreeCtrl(SQLManager* sql, PrgAPI* api, QWidget* parent)
 }
 
 CMainTreeCtrl::~CMainTreeCtrl() = default;
+
+void CMainTreeCtrl::ApplyBackground() {
+    // The area below the last node takes the first row's colour, so a dark skin has no
+    // white block under a short tree.
+    QPalette pal = viewport()->palette();
+    pal.setColor(QPalette::Base, Color(1));
+    viewport()->setPalette(pal);
+    viewport()->update();
+}
 
 void CMainTreeCtrl::SetCommandSink(SectionTreeCommands::Sink* sink) { m_sink = sink; }
 

@@ -91,6 +91,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void ApplyBackground();
     void SendNotice();
     void TypeAheadFind();
     void SelectNode(TreeNode* node);

@@ -71,9 +71,7 @@ CStatusBarChDlg::CStatusBarChDlg(QWidget* parent)
     setFixedHeight(kHeight);
     m_start = MakeButton(UiResources::GetAppIcon());
     m_start->setIconSize(QSize(40, 40));
-    const QStyle::StandardPixmap icons[5] = {QStyle::SP_MediaSkipBackward, QStyle::SP_MediaPlay,
-                                             QStyle::SP_MediaPause, QStyle::SP_MediaStop, QStyle::SP_MediaSkipForward};
-    for (int i = 0; i < 5; ++i) m_transport[i] = MakeButton(style()->standardIcon(icons[i]));
+    for (int i = 0; i < 5; ++i) m_transport[i] = MakeButton(TransportIcon(i));
     m_crossfade = MakeButton(QIcon());
     m_crossfade->setText(QStringLiteral("X"));
     m_crossfade->setCheckable(true);
@@ -167,6 +165,12 @@ void CStatusBarChDlg::ApplyColors() {
     }
     setAutoFillBackground(m_colors.GetCtrlColor(COL_Bk) != kNoColor);
     setPalette(bar);
+    // The style's transport symbols are dark; on a skin's own text colour they stay seen
+    // on a dark bar, and faded (not gone) while disabled.
+    const CtrlColor text = m_colors.GetCtrlColor(COL_Text);
+    for (int i = 0; i < 5; ++i)
+        m_transport[i]->setIcon(text != kNoColor ? UiResources::Tinted(TransportIcon(i), ToQColor(text))
+                                                 : TransportIcon(i));
     // The position and volume sliders fill with the first slider colour over the second;
     // the equalizer bands the other way round.
     const CtrlColor s1 = m_colors.GetCtrlColor(COL_Slider1), s2 = m_colors.GetCtrlColor(COL_Slider2);
@@ -185,6 +189,13 @@ CStatusBarChDlg::~CStatusBarChDlg() {
     m_secondTimer.stop();
     m_meterTimer.stop();
     m_tickerTimer.stop();
+}
+
+QIcon CStatusBarChDlg::TransportIcon(int i) const {
+    static const QStyle::StandardPixmap icons[5] = {QStyle::SP_MediaSkipBackward, QStyle::SP_MediaPlay,
+                                                    QStyle::SP_MediaPause, QStyle::SP_MediaStop,
+                                                    QStyle::SP_MediaSkipForward};
+    return style()->standardIcon(icons[i]);
 }
 
 QToolButton* CStatusBarChDlg::MakeButton(const QIcon& icon) {

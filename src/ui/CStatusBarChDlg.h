@@ -79,6 +79,8 @@ private:
     void ShowNextTickerMessage();
     void ShowPlayerSettings();
     QToolButton* MakeButton(const QIcon& icon);
+    // Previous, Play, Pause, Stop, Next in the style's own symbols.
+    QIcon TransportIcon(int i) const;
     void ApplyColors();
 
     MediaPlayer* m_player = nullptr;

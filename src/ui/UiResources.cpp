@@ -146,6 +146,26 @@ QIcon UiResources::GetAppIcon() {
     return GetIcon(0);
 }
 
+QIcon UiResources::Tinted(const QIcon& icon, const QColor& color, int size) {
+    QIcon out;
+    for (int scale : {1, 2}) {
+        const int px = size * scale;
+        QPixmap shape = icon.pixmap(px, px);
+        if (shape.isNull()) return icon;
+        for (const auto& [mode, alpha] : {std::pair{QIcon::Normal, 255}, std::pair{QIcon::Disabled, 90}}) {
+            QPixmap p = shape;
+            QPainter painter(&p);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            QColor c = color;
+            c.setAlpha(alpha);
+            painter.fillRect(p.rect(), c);
+            painter.end();
+            out.addPixmap(p, mode);
+        }
+    }
+    return out;
+}
+
 void UiResources::ReleaseFonts() {
     for (auto& f : Fonts()) f.reset();
 }

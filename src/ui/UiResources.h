@@ -23,6 +23,9 @@ public:
     static const QList<QPixmap>& GetImageList();
     // The program's own icon (window, tray).
     static QIcon GetAppIcon();
+    // `icon` drawn in one colour, its shape kept: symbols that must stand out on a skin's
+    // own background. Disabled, it is the same colour faded.
+    static QIcon Tinted(const QIcon& icon, const QColor& color, int size = 16);
     // Media kind -> icon index: audio 28, video 29, web link 30.
     static int IconForMediaKind(int mediaKind);
 

@@ -6,6 +6,8 @@
 #include "appearance/SkinManager.h"
 #include "ui/CHarmoriaDlg.h"
 #include "ui/CHarmoriaPane.h"
+#include "ui/CMainTreeCtrl.h"
+#include "ui/CStatusBarChDlg.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -14,7 +16,9 @@
 #include <QPalette>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QToolButton>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace journey {
@@ -115,6 +119,20 @@ TEST_F(AppearanceJourney, DarkDesktopGetsTheDarkSkinAndKeepsIt) {
     const QColor midnightPane(0x26, 0x28, 0x2C);
     EXPECT_EQ(Window().GetSectionsPane()->palette().color(QPalette::Window), midnightPane);
     EXPECT_EQ(Window().GetTrackListPane()->palette().color(QPalette::Window), midnightPane);
+    // What a person sees: the tree's empty area below its nodes is dark, not a white block,
+    // and the transport symbols stand out on the dark bar even while nothing is loaded.
+    QWidget* treeArea = Window().GetTree()->viewport();
+    const QImage tree = treeArea->grab().toImage();
+    EXPECT_LT(tree.pixelColor(tree.width() / 2, tree.height() - 4).lightness(), 80);
+    QToolButton* play = nullptr;
+    for (QToolButton* b : Window().GetPlayerBar()->findChildren<QToolButton*>())
+        if (b->accessibleName() == "Play") play = b;
+    ASSERT_NE(play, nullptr);
+    const QImage button = play->grab().toImage();
+    int brightest = 0;
+    for (int y = 0; y < button.height(); ++y)
+        for (int x = 0; x < button.width(); ++x) brightest = std::max(brightest, button.pixelColor(x, y).lightness());
+    EXPECT_GT(brightest, 110) << "the Play symbol is lost in the dark bar";
     Screenshot("AppearanceJourney.DarkFirstStart");
 
     // The desktop turns light; the program keeps the skin it took.

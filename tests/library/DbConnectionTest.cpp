@@ -162,6 +162,31 @@ TEST_F(DbConnection, NamesFoldUnicodeCaseAndLikeUsesPercentAndUnderscore) {
     }
 }
 
+// The quick search binds "%text%" once and runs it over every row: the folded pattern is
+// kept between rows and plain ASCII text is matched byte by byte; each path must agree.
+TEST_F(DbConnection, OneBoundLikePatternMatchesEveryRowAlike) {
+    for (const char* n : {"Heart of Gold", "HEARTBEAT", "Die \xC3\x84rzte heart", "\xE2\x84\xAAing", "Bar 100%",
+                          "none", "\xC3\xA4rger"})
+        ASSERT_EQ(db.Execute("INSERT INTO T (Name, Path) VALUES (?, '/')", {n}), 1);
+    struct Case {
+        const char* pattern;
+        int expected;
+    } cases[] = {
+        {"%heart%", 3},           {"%HeArT%", 3},  {"%h_art%", 3},  {"%king%", 1} /* the Kelvin sign folds to k */,
+        {"%\xC3\xA4r%", 2},       {"%\xC3\x84RZ%", 1},  {"%%", 7},         {"%100%%", 1},
+        {"heart%", 2},            {"%gold", 1},    {"%zzz%", 0},     {"%", 7},
+    };
+    for (const Case& c : cases) {
+        ADORecordset rs(&db);
+        ASSERT_TRUE(rs.Open("SELECT count(*) FROM T WHERE Name LIKE ?", DbParams{DbValue(std::string(c.pattern))}));
+        EXPECT_EQ(rs.GetInt(0), c.expected) << c.pattern;
+    }
+    // An escape character makes "%" literal.
+    ADORecordset rs(&db);
+    ASSERT_TRUE(rs.Open("SELECT count(*) FROM T WHERE Name LIKE ? ESCAPE '!'", DbParams{DbValue(std::string("%0!%"))}));
+    EXPECT_EQ(rs.GetInt(0), 1);
+}
+
 TEST_F(DbConnection, FirstTakesTheGroupsFirstRow) {
     for (const char* n : {"b", "a", "c"}) db.Execute("INSERT INTO T (Name, Path, N) VALUES (?, '/', 1)", {n});
     ADORecordset rs(&db);

@@ -1,6 +1,9 @@
 #include "platform/sqlite/SqliteDatabase.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <memory>
+#include <string>
 
 #include <sqlite3.h>
 
@@ -76,12 +79,11 @@ int FoldCompare(void*, int n1, const void* s1, int n2, const void* s2) {
     return 0;
 }
 
-std::vector<uint32_t> FoldText(const unsigned char* s, int n) {
-    std::vector<uint32_t> out;
+void FoldInto(std::vector<uint32_t>& out, const unsigned char* s, int n) {
+    out.clear();
     out.reserve(static_cast<size_t>(n));
     const unsigned char* end = s + n;
     while (s < end) out.push_back(FoldChar(NextChar(s, end)));
-    return out;
 }
 
 // Pattern match with % (any run) and _ (one character), both folded.
@@ -114,6 +116,70 @@ bool LikeMatch(const std::vector<uint32_t>& pat, const std::vector<uint32_t>& st
     return p == pat.size();
 }
 
+// A LIKE pattern folded once per statement (SQLite keeps it beside the bound value), and
+// whether it is the quick search's "%text%" with no other wildcard: a plain substring test.
+struct LikePattern {
+    std::vector<uint32_t> folded;
+    std::vector<uint32_t> infix;
+    std::string asciiInfix;  // the infix in bytes when every character of it is ASCII
+    bool plainInfix = false;
+    bool asciiOnly = false;
+};
+
+LikePattern* MakePattern(const unsigned char* pat, int pn, bool escaped) {
+    auto* p = new LikePattern;
+    FoldInto(p->folded, pat, pn);
+    const auto& f = p->folded;
+    if (!escaped && f.size() >= 2 && f.front() == '%' && f.back() == '%') {
+        p->infix.assign(f.begin() + 1, f.end() - 1);
+        p->plainInfix = true;
+        p->asciiOnly = true;
+        for (uint32_t c : p->infix) {
+            if (c == '%' || c == '_') p->plainInfix = false;
+            if (c >= 0x80) p->asciiOnly = false;
+        }
+        if (p->asciiOnly)
+            for (uint32_t c : p->infix) p->asciiInfix.push_back(static_cast<char>(c));
+    }
+    return p;
+}
+
+inline unsigned char AsciiLower(unsigned char c) {
+    return static_cast<unsigned char>(c | ((static_cast<unsigned>(c - 'A') < 26u) << 5));
+}
+
+// "%text%" against an ASCII string: bytes folded on the fly, nothing allocated; only the
+// places that start with the first letter (either case) are compared further.
+bool AsciiContains(const unsigned char* s, int n, const std::string& lit) {
+    const int m = static_cast<int>(lit.size());
+    if (m == 0) return true;
+    const unsigned char first = static_cast<unsigned char>(lit[0]);
+    const unsigned char upper = (first >= 'a' && first <= 'z') ? first - 32 : first;
+    for (int i = 0; i + m <= n; ++i) {
+        if (s[i] != first && s[i] != upper) continue;
+        int j = 1;
+        while (j < m && AsciiLower(s[i + j]) == static_cast<unsigned char>(lit[j])) ++j;
+        if (j == m) return true;
+    }
+    return false;
+}
+
+bool IsAscii(const unsigned char* s, int n) {
+    for (int i = 0; i < n; ++i)
+        if (s[i] >= 0x80) return false;
+    return true;
+}
+
+bool Matches(const LikePattern& p, const unsigned char* str, int sn, uint32_t esc) {
+    // A non-ASCII character may fold to an ASCII one (the Kelvin sign to "k"), so only
+    // all-ASCII text takes the byte path.
+    if (p.plainInfix && p.asciiOnly && IsAscii(str, sn)) return AsciiContains(str, sn, p.asciiInfix);
+    thread_local std::vector<uint32_t> text;
+    FoldInto(text, str, sn);
+    if (!p.plainInfix) return LikeMatch(p.folded, text, esc);
+    return p.infix.empty() || std::search(text.begin(), text.end(), p.infix.begin(), p.infix.end()) != text.end();
+}
+
 void LikeFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     for (int i = 0; i < argc; ++i)
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL) return sqlite3_result_null(ctx);
@@ -131,7 +197,17 @@ void LikeFunc(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         }
     }
     if (!pat || !str) return sqlite3_result_null(ctx);
-    sqlite3_result_int(ctx, LikeMatch(FoldText(pat, pn), FoldText(str, sn), esc) ? 1 : 0);
+    // A search runs the same pattern over every row: folded once, kept by SQLite beside
+    // the statement (handed over last: SQLite may free it at once).
+    auto* p = static_cast<LikePattern*>(sqlite3_get_auxdata(ctx, 0));
+    std::unique_ptr<LikePattern> fresh;
+    if (!p) {
+        fresh.reset(MakePattern(pat, pn, argc == 3));
+        p = fresh.get();
+    }
+    const bool match = Matches(*p, str, sn, esc);
+    if (fresh) sqlite3_set_auxdata(ctx, 0, fresh.release(), [](void* d) { delete static_cast<LikePattern*>(d); });
+    sqlite3_result_int(ctx, match ? 1 : 0);
 }
 
 // Month()/Year() of a stored "YYYY-MM-DD HH:MM:SS" date; null for anything else.
