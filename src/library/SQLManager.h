@@ -144,6 +144,8 @@ public:
     bool GetFullArtistRecord(int artID, FullArtistRecordSP& rec);
     bool GetFullAlbumRecord(int albID, FullAlbumRecordSP& rec);
     bool GetFullTrackRecord(int trackID, FullTrackRecordSP& rec);
+    // The tracks of these IDs that exist, in no particular order (one statement).
+    bool GetFullTrackRecords(const std::vector<int>& trackIDs, FullTrackRecordCollection& col);
     // The first track with exactly this path (in this collection when collectionID != 0).
     bool GetFullTrackRecordByLocation(const std::string& path, int collectionID, FullTrackRecordSP& rec);
     bool GetFullTrackRecordsByLocation(FullTrackRecordCollection& col, const std::string& path);

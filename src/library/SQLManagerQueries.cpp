@@ -134,6 +134,18 @@ bool SQLManager::GetFullTrackRecord(int trackID, FullTrackRecordSP& rec) {
     return ReadSingle(DB(), q.sql, q.params, rec, &SQLManager::FillFullTrackRecord);
 }
 
+bool SQLManager::GetFullTrackRecords(const std::vector<int>& trackIDs, FullTrackRecordCollection& col) {
+    if (trackIDs.empty()) return true;
+    std::string sql = std::string(TracksFilterSQL::FullTrackSelect) + " WHERE Tracks.ID IN (";
+    DbParams params;
+    for (size_t i = 0; i < trackIDs.size(); ++i) {
+        sql += i ? ",?" : "?";
+        params.push_back(DbValue(trackIDs[i]));
+    }
+    sql += ")";
+    return GetFullTrackRecordCollectionBySQL(col, sql, 0, params);
+}
+
 bool SQLManager::GetFullTrackRecordByLocation(const std::string& path, int collectionID, FullTrackRecordSP& rec) {
     TracksFilter f;
     f.location.Set(path, 1);

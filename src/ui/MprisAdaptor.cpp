@@ -304,7 +304,11 @@ qlonglong MprisAdaptor::Position() {
 bool MprisAdaptor::CanGoNext() {
     MediaPlayer* p = Player();
     MediaPlayList* list = p ? p->GetPlayList() : nullptr;
-    return list && list->GetNextIndex(list->GetPos()) >= 0;
+    if (!list) return false;
+    // Auto Continue draws its next track from the library when it is needed; asking here
+    // must not draw (and append) one.
+    if (list->GetMode() == PLM_AutoContinue) return true;
+    return list->GetNextIndex(list->GetPos()) >= 0;
 }
 
 bool MprisAdaptor::CanGoPrevious() {

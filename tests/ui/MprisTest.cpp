@@ -226,7 +226,10 @@ TEST(MprisAdaptor, DrivesThePlayerOverThePrivateBus) {
         meta = MetadataOf(Get(props, "Metadata"));
         EXPECT_EQ(meta.value("xesam:title").toString(), "Second");
         EXPECT_EQ(player->GetPlayList()->GetPos(), 1);
-        EXPECT_FALSE(Get(props, "CanGoNext").toBool());
+        ASSERT_EQ(player->GetPlayList()->GetMode(), PLM_AutoContinue) << "the default mode";
+        EXPECT_TRUE(Get(props, "CanGoNext").toBool()) << "Auto Continue goes on from the library, as CanPlay says";
+        player->GetPlayList()->SetMode(PLM_Normal);
+        EXPECT_FALSE(Get(props, "CanGoNext").toBool()) << "the end of a normal list";
         Call(control, QStringLiteral("Previous"));
         EXPECT_EQ(player->GetPlayList()->GetPos(), 0);
         Call(control, QStringLiteral("Next"));
@@ -241,6 +244,26 @@ TEST(MprisAdaptor, DrivesThePlayerOverThePrivateBus) {
         EXPECT_EQ(Get(props, "LoopStatus").toString(), "None");
         ASSERT_TRUE(Set(props, "Shuffle", false));
         EXPECT_EQ(player->GetPlayList()->GetMode(), PLM_Normal);
+
+        // Auto Continue at the list's end can always go on, and asking must not draw the
+        // track: the desktop reads CanGoNext after every change.
+        {
+            SQLManager* sql = api->GetSQLManager();
+            CollectionRecord collection;
+            collection.name = "Music";
+            collection.location = media.path();
+            collection.serial = 1;
+            collection.type = 1;
+            ASSERT_TRUE(sql->AddCollectionRecord(collection));
+            TagInfo tag;
+            tag.Title = "Drawn";
+            tag.ValidFields = TIF_Title;
+            ASSERT_GT(sql->AddNewTrackFromTagInfo(collection.ID, media.file("two.ogg"), tag), 0);
+            player->GetPlayList()->SetMode(PLM_AutoContinue);
+            EXPECT_TRUE(Get(props, "CanGoNext").toBool());
+            EXPECT_EQ(player->GetPlayList()->GetCount(), 2);
+            player->GetPlayList()->SetMode(PLM_Normal);
+        }
 
         Call(control, QStringLiteral("Stop"));
         EXPECT_EQ(Get(props, "PlaybackStatus").toString(), "Stopped");
