@@ -35,9 +35,13 @@ bool IsLocal(const std::string& location) {
 }  // namespace
 
 DShowEngine::DShowEngine(MpvPlayer::Options options)
-    : m_options(std::move(options)), m_library(std::async(std::launch::async, [] { return MpvPlayer::Available(); })) {}
+    : m_options(std::move(options)) {}
 
 bool DShowEngine::LibraryKnown(bool* ok) {
+    // libmpv (and all it pulls in) is loaded when a file first asks for it, in the
+    // background: audio-only use never pays for it.
+    if (!m_libraryKnown && !m_library.valid())
+        m_library = std::async(std::launch::async, [] { return MpvPlayer::Available(); });
     if (!m_libraryKnown && m_library.valid() &&
         m_library.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
         m_libraryOk = m_library.get();
