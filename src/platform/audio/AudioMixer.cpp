@@ -120,8 +120,11 @@ void AudioMixer::Run() {
             if (s->state == AudioChannelState::Playing) anyPlaying = true;
         }
         int64_t can = m_sink->Writable(anyPlaying);
+        // Half a block at least: a sink that drains steadily would otherwise be topped up a
+        // few frames at a time, waking this thread hundreds of times a second.
+        const int64_t least = std::max<int64_t>(1, static_cast<int64_t>(block / 2));
         size_t rendered = 0;
-        if (can > 0) {
+        if (can >= least) {
             rendered = static_cast<size_t>(std::min<int64_t>(can, static_cast<int64_t>(block)));
             RenderBlock(rendered);
         }
@@ -129,7 +132,12 @@ void AudioMixer::Run() {
         m_work.clear();
         std::unique_lock<std::mutex> lock(m_mutex);
         if (rendered == 0) {
-            m_cv.wait_for(lock, std::chrono::milliseconds(5), [this] { return m_wakeFlag || m_quit.load(); });
+            // Until that much has drained at the output's rate (a sink that takes frames
+            // in bursts wakes us sooner).
+            const int64_t missing = least - std::max<int64_t>(can, 0);
+            const auto wait = std::chrono::milliseconds(
+                std::clamp<int64_t>(missing * 1000 / std::max(m_config.sampleRate, 1), 1, 20));
+            m_cv.wait_for(lock, wait, [this] { return m_wakeFlag || m_quit.load(); });
             m_wakeFlag = false;
         }
     }
