@@ -119,6 +119,7 @@ void CollectionUpdateJob::Execute() {
         walked = true;
     };
 
+    std::optional<KnownTracks> known;  // read once, by the removal, for the adding too
     if (m_params.removeMissing) {
         // The walk lists every media file under the root anyway: done first, it tells
         // which known tracks are still there, and only those it did not list (in a
@@ -132,7 +133,7 @@ void CollectionUpdateJob::Execute() {
                 if (!e.IsFolder()) seen.insert(e.path);
         }
         progress.stage = CollectionProgress::RemovingMissing;
-        m_removed = RemoveMissing(adding ? &seen : nullptr);
+        m_removed = RemoveMissing(adding ? &seen : nullptr, adding ? &known : nullptr);
     }
 
     if (!m_abort && m_error.empty() && adding) {
@@ -140,7 +141,7 @@ void CollectionUpdateJob::Execute() {
         progress.done = 0;
         progress.total = counting.mediaFiles;
         progress.stage = CollectionProgress::AddingAndUpdating;
-        Process(entries);
+        Process(entries, std::move(known));
         WriteBenchLines(NowNs() - start);
     }
 
@@ -158,7 +159,8 @@ void CollectionUpdateJob::Execute() {
     m_abort = false;
 }
 
-int CollectionUpdateJob::RemoveMissing(const std::unordered_set<std::string_view>* seen) {
+int CollectionUpdateJob::RemoveMissing(const std::unordered_set<std::string_view>* seen,
+                                       std::optional<KnownTracks>* remaining) {
     CollectionProgress& progress = *m_params.progress;
     // A collection whose drive is unplugged or unmounted looks exactly like one whose
     // files were all deleted; removing would wipe ratings and history links for good.
@@ -189,6 +191,11 @@ int CollectionUpdateJob::RemoveMissing(const std::unordered_set<std::string_view
     SQLManager::BatchScope batch(*m_sql);
     int pending = 0;  // removals not committed yet
     ExistenceChecker existing;
+    KnownTracks kept;
+    if (remaining) kept.reserve(tracks.size() * 2);
+    auto keep = [&](int i) {
+        if (remaining) kept.emplace(std::move(tracks[i].second), tracks[i].first);
+    };
     auto commit = [&] {
         if (batch.Commit()) {
             pending = 0;
@@ -201,16 +208,21 @@ int CollectionUpdateJob::RemoveMissing(const std::unordered_set<std::string_view
         if (m_error.empty()) SetWriteError();
         return false;
     };
-    for (int i = 0; i < total && !m_abort; ++i) {
+    int i = 0;
+    for (; i < total && !m_abort; ++i) {
         progress.done = i;
         const std::string& location = tracks[i].second;
-        if ((seen && seen->count(location)) || existing.Exists(location)) continue;
+        if ((seen && seen->count(location)) || existing.Exists(location)) {
+            keep(i);
+            continue;
+        }
         if (!m_sql->DeleteTrackRecord(tracks[i].first)) {
             if (m_sql->LastErrorIsWriteFault()) {
                 const std::string cause = m_sql->LastErrorCause();
                 if (commit()) SetWriteError(cause);
                 break;
             }
+            keep(i);
             continue;
         }
         UserMessage("Remove", location);
@@ -219,6 +231,7 @@ int CollectionUpdateJob::RemoveMissing(const std::unordered_set<std::string_view
         if (++pending >= m_params.batchRows && !commit()) break;
     }
     if (m_error.empty() && pending > 0) commit();
+    if (remaining && i == total && m_error.empty()) *remaining = std::move(kept);
     return removed;
 }
 
@@ -234,18 +247,20 @@ void CollectionUpdateJob::RefreshSerial() {
         TRACE("@1 CollectionUpdateJob::RemoveMissing. Cannot store the serial of %d\r\n", m_collectionID);
 }
 
-void CollectionUpdateJob::Process(const std::vector<CollectionFolderWalker::Entry>& entries) {
+void CollectionUpdateJob::Process(const std::vector<CollectionFolderWalker::Entry>& entries,
+                                  std::optional<KnownTracks> knownTracks) {
     CollectionProgress& progress = *m_params.progress;
 
-    // Known files of the collection, in one query.
-    std::unordered_map<std::string, int> known;
-    {
+    // Known files of the collection, in one query unless the removal read them.
+    if (!knownTracks) {
+        knownTracks.emplace();
         std::vector<std::pair<int, std::string>> tracks;
         if (m_sql && m_sql->GetCollectionTrackPaths(m_collectionID, tracks)) {
-            known.reserve(tracks.size() * 2);
-            for (auto& t : tracks) known.emplace(std::move(t.second), t.first);
+            knownTracks->reserve(tracks.size() * 2);
+            for (auto& t : tracks) knownTracks->emplace(std::move(t.second), t.first);
         }
     }
+    const KnownTracks& known = *knownTracks;
 
     // Which media files need their tags read, and in which order.
     std::vector<std::string> toRead;

@@ -11,8 +11,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "collections/CollectionFolderWalker.h"
@@ -104,11 +106,15 @@ private:
         int64_t processed = 0, adds = 0, updates = 0;
     };
 
+    // The collection's tracks by path.
+    using KnownTracks = std::unordered_map<std::string, int>;
     // Tracks whose file is gone. A track whose path is in `seen` (what a walk of the root
-    // has just listed) exists without a look of its own.
-    int RemoveMissing(const std::unordered_set<std::string_view>* seen);
+    // has just listed) exists without a look of its own. When `remaining` is given and
+    // every track was looked at, it receives those still in the library.
+    int RemoveMissing(const std::unordered_set<std::string_view>* seen, std::optional<KnownTracks>* remaining);
     void RefreshSerial();
-    void Process(const std::vector<CollectionFolderWalker::Entry>& entries);
+    // `known`: the collection's tracks when the caller has them already (else read here).
+    void Process(const std::vector<CollectionFolderWalker::Entry>& entries, std::optional<KnownTracks> known);
     void StoreFile(const std::string& path, int trackID, TagReadAhead::Result& read, BatchCounts& pending,
                    PhaseTimes& times);
     bool CommitPending(SQLManager::BatchScope& batch, BatchCounts& pending);
