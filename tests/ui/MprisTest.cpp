@@ -126,6 +126,17 @@ bool Set(const Remote& props, const char* name, const QVariant& value) {
     return reply.type() == QDBusMessage::ReplyMessage;
 }
 
+// A folder collection in the library (ID 0 when it cannot be stored).
+CollectionRecord AddCollection(SQLManager& sql, const std::string& folder) {
+    CollectionRecord collection;
+    collection.name = "Music";
+    collection.location = folder;
+    collection.serial = 1;
+    collection.type = 1;
+    if (!sql.AddCollectionRecord(collection)) collection.ID = 0;
+    return collection;
+}
+
 QVariantMap MetadataOf(const QVariant& value) {
     QVariantMap map;
     if (value.canConvert<QDBusArgument>()) value.value<QDBusArgument>() >> map;
@@ -249,12 +260,8 @@ TEST(MprisAdaptor, DrivesThePlayerOverThePrivateBus) {
         // track: the desktop reads CanGoNext after every change.
         {
             SQLManager* sql = api->GetSQLManager();
-            CollectionRecord collection;
-            collection.name = "Music";
-            collection.location = media.path();
-            collection.serial = 1;
-            collection.type = 1;
-            ASSERT_TRUE(sql->AddCollectionRecord(collection));
+            const CollectionRecord collection = AddCollection(*sql, media.path());
+            ASSERT_GT(collection.ID, 0);
             TagInfo tag;
             tag.Title = "Drawn";
             tag.ValidFields = TIF_Title;
@@ -316,12 +323,8 @@ TEST(MprisAdaptor, MetadataCarriesTheAlbumPictureOfALibraryTrack) {
     PrgAPI* api = PrgAPI::Instance();
     SQLManager* sql = api->GetSQLManager();
     ASSERT_NE(sql, nullptr);
-    CollectionRecord collection;
-    collection.name = "Music";
-    collection.location = media.path();
-    collection.serial = 1;
-    collection.type = 1;
-    ASSERT_TRUE(sql->AddCollectionRecord(collection));
+    const CollectionRecord collection = AddCollection(*sql, media.path());
+    ASSERT_GT(collection.ID, 0);
     ASSERT_TRUE(testsupport::MakeTone(media.file("song.ogg"), 440, 1.0));
     TagInfo tag;
     tag.Artist = "Band";
