@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "core/AppSettings.h"
+#include "core/Disposer.h"
 #include "app/PrgAPI.h"
 #include "library/SQLManager.h"
 #include "ui/UiTextCompare.h"
@@ -88,6 +90,9 @@ std::string TrackListModel::Text(int id) const {
 }
 
 void TrackListModel::Refresh(SQLManager* sql) {
+    // The old rows are freed aside: a search over a large library lets go of tens of
+    // thousands of records at each key.
+    Disposer::Dispose(std::move(m_records));
     m_records.clear();
     if (sql) {
         bool ok = true;
@@ -101,7 +106,7 @@ void TrackListModel::Refresh(SQLManager* sql) {
 }
 
 void TrackListModel::SetRecords(FullTrackRecordCollection records) {
-    m_records = std::move(records);
+    Disposer::Dispose(std::exchange(m_records, std::move(records)));
     Sort();
 }
 
