@@ -8,8 +8,8 @@
 
 class Disposer {
 public:
-    // `value` is destroyed soon on the disposal thread (at once, here, while the program
-    // is shutting down).
+    // `value` is destroyed soon on the disposal thread (or not at all if the program
+    // ends first).
     template <class T>
     static void Dispose(T&& value) {
         Post(std::make_shared<std::decay_t<T>>(std::forward<T>(value)));
