@@ -306,7 +306,16 @@ void CMainListCtrl::leaveEvent(QEvent* event) {
 void CMainListCtrl::keyPressEvent(QKeyEvent* event) {
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: RunCommand(TrackListCommands::CMD_Play); return;
+    case Qt::Key_Enter:
+        // Shift plays the chosen tracks next: the control cell's middle button, by key.
+        if (event->modifiers() & Qt::ShiftModifier) {
+            FullTrackRecordCollection chosen;
+            GetSelectedTracks(chosen);
+            if (m_sink && !chosen.empty()) m_sink->EnqueueAfter(chosen);
+            return;
+        }
+        RunCommand(TrackListCommands::CMD_Play);
+        return;
     case Qt::Key_Backspace: RunCommand(TrackListCommands::CMD_Enqueue); return;
     case Qt::Key_Home: RunCommand(TrackListCommands::CMD_Properties); return;
     case Qt::Key_Tab: {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 #include <QElapsedTimer>
 #include <QUrl>
 
@@ -446,6 +447,24 @@ TEST_F(TrackListLibrary, WidgetShowsSortsAnnouncesAndDrags) {
         EXPECT_EQ(sink.rating, 127);
         list.ClickCell(1, 0, 20);
         EXPECT_EQ(sink.calls.back(), "after");
+        // The same three by key, on the chosen rows.
+        const struct {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            const char* call;
+        } keys[] = {{Qt::Key_Return, Qt::NoModifier, "play"},
+                    {Qt::Key_Return, Qt::ShiftModifier, "after"},
+                    {Qt::Key_Enter, Qt::ShiftModifier, "after"},
+                    {Qt::Key_Backspace, Qt::NoModifier, "enqueue"}};
+        list.selectRow(0);
+        for (const auto& k : keys) {
+            sink.calls.clear();
+            QTest::keyClick(&list, k.key, k.modifiers);
+            ASSERT_EQ(sink.calls.size(), 1u) << k.call;
+            EXPECT_EQ(sink.calls.back(), k.call);
+            ASSERT_EQ(sink.last.size(), 1u);
+            EXPECT_EQ(sink.last[0]->track.name, list.GetFullTrackRecordCollection()[0]->track.name);
+        }
 
         EXPECT_FALSE(list.grab().isNull());
         list.setColumnWidth(1, 250);
