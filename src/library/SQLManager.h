@@ -151,6 +151,8 @@ public:
     bool GetFullTrackRecordsByLocation(FullTrackRecordCollection& col, const std::string& path);
     // 0 when the query fails.
     int CountTracks(const TracksFilter& filter);
+    // True when the library holds at least one track (a look at one row, not a count).
+    bool HasTracks();
     bool GetTrackIDs(std::vector<int>& ids, const TracksFilter& filter);
     // Up to `count` distinct keys drawn at random from GetTrackIDs(filter).
     bool GetRandomTrackIDs(std::vector<int>& ids, const TracksFilter& filter, int count);

@@ -171,6 +171,13 @@ int SQLManager::CountTracks(const TracksFilter& filter) {
     return rs.GetInt(0);
 }
 
+bool SQLManager::HasTracks() {
+    auto lock = Lock();
+    if (!DB()) return false;
+    ADORecordset rs(DB());
+    return rs.Open("SELECT ID FROM Tracks LIMIT 1") && !rs.IsEOF();
+}
+
 bool SQLManager::GetTrackIDs(std::vector<int>& ids, const TracksFilter& filter) {
     auto lock = Lock();
     if (!DB()) return false;

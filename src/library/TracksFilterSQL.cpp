@@ -90,11 +90,22 @@ BoundQuery TracksFilterSQL::FullTrackQuery(const TracksFilter& f) {
 }
 
 BoundQuery TracksFilterSQL::ArtistGroupsQuery(const TracksFilter& f) {
+    QueryCondition c = Conditions(f);
+    if (c.Empty()) {
+        // The whole library (the tree's first level, at every start): the tracks are
+        // counted per artist from the (artID, albID) index alone and each artist joined
+        // once, instead of joining and aggregating every track.
+        return Compose("SELECT Artists.ID, Artists.Name, Artists.GenreID, Artists.Rating, Genres.ID, Genres.Name, "
+                       "t.n FROM (SELECT artID, count(*) AS n FROM Tracks GROUP BY artID" + HavingClause(f) +
+                           ") AS t INNER JOIN (Artists INNER JOIN Genres ON Artists.genreID = Genres.ID) ON "
+                           "t.artID = Artists.ID",
+                       c);
+    }
     return Compose(
         "SELECT first(Artists.ID), first(Artists.Name), first(Artists.GenreID), first(Artists.Rating) ,"
         "first(Genres.ID),first(Genres.Name),count(*) FROM Tracks INNER JOIN (Artists INNER JOIN Genres ON "
         "Artists.genreID = Genres.ID) ON Tracks.artID = Artists.ID ",
-        Conditions(f), " GROUP BY Tracks.artID " + HavingClause(f));
+        c, " GROUP BY Tracks.artID " + HavingClause(f));
 }
 
 namespace {

@@ -147,7 +147,7 @@ CHarmoriaDlg::CHarmoriaDlg(QWidget* parent) : QMainWindow(parent) {
             m_playerBar->OnMessage(AMSG_PlayerSettingsChanged, 0, 0);
             // An empty library: offer to add music first.
             SQLManager* sql = a->GetSQLManager();
-            if (PrgAPI::GetUserInterface() && sql && sql->CountTracks(TracksFilter()) == 0 &&
+            if (PrgAPI::GetUserInterface() && sql && !sql->HasTracks() &&
                 a->MessageBoxWithHelpById(515, 255, PrgAPI::MB_OK, HelpTopics::kEmptyCollection) == PrgAPI::IDOK)
                 a->GetActionManager()->ShowAddNewCollectionDlg();
             m_playList->SetPlayer(a->GetMediaPlayer());

@@ -213,9 +213,13 @@ TEST(QueryFilterSql, GroupCountClauses) {
     }
     TracksFilter f;
     f.groupCount.Set(10, 3);
+    f.year.Set(2001, 1);
     std::string q = TracksFilterSQL::ArtistGroupsQuery(f).sql;
     EXPECT_EQ(q.substr(q.size() - strlen(" GROUP BY Tracks.artID  HAVING count(*) <= 10")),
               " GROUP BY Tracks.artID  HAVING count(*) <= 10");
+    // Over the whole library the tracks are counted apart, the limit with them.
+    f.year.Clear();
+    EXPECT_NE(TracksFilterSQL::ArtistGroupsQuery(f).sql.find("GROUP BY artID HAVING count(*) <= 10)"), std::string::npos);
 }
 
 TEST(QueryFilterSql, FullTrackSelectIsTheDocumentedOne) {

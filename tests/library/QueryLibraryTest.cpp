@@ -116,6 +116,12 @@ TEST_F(QueryLibrary, DateConditionStandsForMidnight) {
     EXPECT_EQ(Titles(earlier), (Names{"One", "Two", "Three"}));
 }
 
+TEST_F(LibraryTest, AnEmptyLibraryHasNoTracksUntilOneIsAdded) {
+    EXPECT_FALSE(store->HasTracks());
+    AddTrack(AddCollection("Music", "/music"), "/music/one.mp3", {"A", "Alpha", "One", "Rock", 2001, 0, 200});
+    EXPECT_TRUE(store->HasTracks());
+}
+
 TEST_F(QueryLibrary, ArtistAlbumGenreYearMonthGroups) {
     FullArtistRecordCollection artists;
     ASSERT_TRUE(store->GetArtistGroups(artists, TracksFilter()));
