@@ -11,7 +11,8 @@
 #include "ui/CCollectionsDlg.h"
 #include "ui/CCollectionsList.h"
 #include "ui/CollectionsDialogModel.h"
-#include "ui/UiTestSupport.h"
+#include "ui/ProgramTest.h"
+#include "ui/QuietUserInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ namespace {
 using Model = CollectionsDialogModel;
 
 // Answers the dialogs the commands open, and remembers what they were asked.
-class CollectionsUi : public AppUserInterface {
+class CollectionsUi : public uitest::QuietUserInterface {
 public:
     std::string folder, file, newName;
     std::vector<std::string> prompts;
@@ -40,9 +41,6 @@ public:
     bool lastSave = false;
     std::string lastExtension, lastFilter;
 
-    int MessageBox(const std::string&, const std::string&, int) override { return PrgAPI::IDOK; }
-    void ShowProgress(const std::string&, const std::string&, float, std::function<void()>) override {}
-    void DestroyProgress() override {}
     bool ChooseFolder(const std::string&, const std::string&, std::string& f) override {
         f = folder;
         return !folder.empty();
@@ -69,21 +67,17 @@ public:
     void OnMessage(int msg, std::intptr_t, std::intptr_t) override { ++count[msg]; }
 };
 
-class CollectionsDialogTest : public ::testing::Test {
+class CollectionsDialogTest : public uitest::ProgramTest<CollectionsUi> {
 protected:
     void SetUp() override {
-        uitest::App();
-        PrgAPI::SetUserInterface(&ui);
-        PrgAPI::SetHomeFolder(home.path());
-        api = PrgAPI::Instance();
+        ProgramTest::SetUp();
         sql = api->GetSQLManager();
         ASSERT_NE(sql, nullptr);
         api->RegisterReceiver(&messages);
     }
     void TearDown() override {
         api->UnregisterReceiver(&messages);
-        PrgAPI::DeleteInstance();
-        PrgAPI::SetUserInterface(nullptr);
+        ProgramTest::TearDown();
     }
 
     int AddCollection(const std::string& name, const std::string& location, int type, int serial = 0) {
@@ -135,10 +129,8 @@ protected:
         return static_cast<int>(std::count(log.begin(), log.end(), text));
     }
 
-    CollectionsUi ui;
     MessageCounter messages;
-    testsupport::TempDir home, media;
-    PrgAPI* api = nullptr;
+    testsupport::TempDir media;
     SQLManager* sql = nullptr;
 };
 

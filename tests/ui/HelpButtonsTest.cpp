@@ -13,7 +13,8 @@
 #include "ui/CSkinsPage.h"
 #include "ui/LogWindows.h"
 #include "ui/MenuManager.h"
-#include "UiTestSupport.h"
+#include "ui/ProgramTest.h"
+#include "ui/QuietUserInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -25,35 +26,22 @@
 
 namespace {
 
-class UrlUi : public AppUserInterface {
+class UrlUi : public uitest::QuietUserInterface {
 public:
     std::vector<std::string> urls;
-    int MessageBox(const std::string&, const std::string&, int) override { return PrgAPI::IDOK; }
-    void ShowProgress(const std::string&, const std::string&, float, std::function<void()>) override {}
-    void DestroyProgress() override {}
     bool OpenUrl(const std::string& url) override {
         urls.push_back(url);
         return true;
     }
 };
 
-class HelpButtonsTest : public ::testing::Test {
+class HelpButtonsTest : public uitest::ProgramTest<UrlUi> {
 protected:
-    void SetUp() override {
-        uitest::App();
-        PrgAPI::SetUserInterface(&ui);
-        PrgAPI::SetHomeFolder(home.path());
-        api = PrgAPI::Instance();
-    }
     void TearDown() override {
         LogWindows::CloseAll();
-        PrgAPI::DeleteInstance();
-        PrgAPI::SetUserInterface(nullptr);
+        ProgramTest::TearDown();
     }
     testsupport::ScopedEnv data{"HARMORIA_DATA_DIR", HARMORIA_SOURCE_DIR "/data"};
-    testsupport::TempDir home;
-    UrlUi ui;
-    PrgAPI* api = nullptr;
 };
 
 const std::string kGuide = "file://" HARMORIA_SOURCE_DIR "/data/help/index.html";

@@ -23,7 +23,8 @@
 #include "ui/COptionsSheet.h"
 #include "ui/CSkinsPage.h"
 #include "ui/DesktopNotifier.h"
-#include "UiTestSupport.h"
+#include "ui/ProgramTest.h"
+#include "ui/QuietUserInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,9 @@
 #include <sys/stat.h>
 
 namespace {
-class SheetUi : public AppUserInterface {
+class SheetUi : public uitest::QuietUserInterface {
 public:
     std::vector<bool> miniPlayer;
-    int MessageBox(const std::string&, const std::string&, int) override { return PrgAPI::IDOK; }
-    void ShowProgress(const std::string&, const std::string&, float, std::function<void()>) override {}
-    void DestroyProgress() override {}
     void UpdateMiniPlayer(bool show) override { miniPlayer.push_back(show); }
 };
 
@@ -76,19 +74,15 @@ public:
     const char* GetCtrlColorName(int index) const override { return index == 0 ? "Bk" : nullptr; }
 };
 
-class OptionsSheetTest : public ::testing::Test {
+class OptionsSheetTest : public uitest::ProgramTest<SheetUi> {
 protected:
     void SetUp() override {
-        uitest::App();
-        PrgAPI::SetUserInterface(&ui);
-        PrgAPI::SetHomeFolder(home.path());
-        api = PrgAPI::Instance();
+        ProgramTest::SetUp();
         api->RegisterReceiver(&messages);
     }
     void TearDown() override {
         api->UnregisterReceiver(&messages);
-        PrgAPI::DeleteInstance();
-        PrgAPI::SetUserInterface(nullptr);
+        ProgramTest::TearDown();
     }
     // The stored value of an option row, or "-" when the file does not have it.
     std::string Stored(int option) {
@@ -112,10 +106,7 @@ protected:
         return w;
     }
 
-    testsupport::TempDir home;
-    SheetUi ui;
     MessageCounter messages;
-    PrgAPI* api = nullptr;
 };
 }  // namespace
 

@@ -22,29 +22,13 @@
 #include "support/TestSupport.h"
 #include "ui/CLoudnessScanDlg.h"
 #include "ui/COptionsSheet.h"
-#include "ui/UiTestSupport.h"
+#include "ui/ProgramTest.h"
+#include "ui/QuietUserInterface.h"
 
 namespace {
 
-class QuietUi : public AppUserInterface {
-public:
-    int MessageBox(const std::string&, const std::string&, int) override { return PrgAPI::IDOK; }
-    void ShowProgress(const std::string&, const std::string&, float, std::function<void()>) override {}
-    void DestroyProgress() override {}
-};
-
-class ReplayGainUiTest : public ::testing::Test {
+class ReplayGainUiTest : public uitest::ProgramTest<uitest::QuietUserInterface> {
 protected:
-    void SetUp() override {
-        uitest::App();
-        PrgAPI::SetUserInterface(&ui);
-        PrgAPI::SetHomeFolder(home.path());
-        api = PrgAPI::Instance();
-    }
-    void TearDown() override {
-        PrgAPI::DeleteInstance();
-        PrgAPI::SetUserInterface(nullptr);
-    }
     std::string Stored(const char* key) {
         IniAppSettings ini;
         ini.Open(home.file("harmoria.ini"));
@@ -74,9 +58,7 @@ protected:
         return t;
     }
 
-    testsupport::TempDir home, media;
-    QuietUi ui;
-    PrgAPI* api = nullptr;
+    testsupport::TempDir media;
     int collection = 0;
 };
 
